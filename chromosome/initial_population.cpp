@@ -1,0 +1,56 @@
+#include "chromosome/initial_population.hpp"
+
+#include <array>
+
+#include "driver/report_file.hpp"
+
+namespace stackgep {
+
+namespace {
+
+// One block is 30 gene rows of the population: gene slot 30b + r, that is
+// gene (30b + r) mod 3 of chromosome (30b + r) div 3.
+constexpr int block_rows = population_size;
+constexpr int block_length = block_rows * gene_length;
+
+}  // namespace
+
+void generate_population(const report_channel& channel, random_generator& random,
+                         population_store& population) {
+  // Opened only for its side effects: the file is created when absent and a
+  // failure shows on the console. Nothing is written through this stream.
+  const std::ofstream report = open_report_file(channel.file_name, channel.console);
+
+  std::array<int, block_length> codes{};
+  std::array<char, block_length> symbols{};
+  for (int block = 0; block < gene_count; ++block) {
+    int previous = 0;
+    for (int row = 0; row < block_rows; ++row) {
+      previous = random_between(random, 1, function_code_count, previous);
+      codes[row * gene_length] = previous;
+    }
+    // The chain of previous values carries on from the roots into the head.
+    for (int row = 0; row < block_rows; ++row) {
+      for (int p = 1; p < head_length; ++p) {
+        previous = random_between(random, 1, symbol_count, previous);
+        codes[row * gene_length + p] = previous;
+      }
+    }
+    previous = 0;
+    for (int row = 0; row < block_rows; ++row) {
+      for (int p = head_length; p < gene_length; ++p) {
+        previous = random_between(random, function_code_count + 1, symbol_count, previous);
+        codes[row * gene_length + p] = previous;
+      }
+    }
+    for (int n = 0; n < block_length; ++n) {
+      symbol_of_code(codes[n], symbols[n]);
+    }
+    for (int n = 0; n < block_length; ++n) {
+      population.codes[block * block_length + n] = codes[n];
+      population.symbols[block * block_length + n] = symbols[n];
+    }
+  }
+}
+
+}  // namespace stackgep
