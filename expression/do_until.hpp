@@ -1,0 +1,81 @@
+// Do-until decomposition: every "A" node of a gene cut out into three masked
+// grids of the gene's shape (its whole loop, its body, its condition), listed
+// deepest level first so that nested loops come before the loops around them.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "expression/expression_grid.hpp"
+
+namespace stackgep {
+
+inline constexpr int du_entries_per_gene = 10;
+inline constexpr int du_gene_length = du_entries_per_gene * grid_cells;
+inline constexpr int du_population_length = gene_total * du_gene_length;
+
+inline constexpr char leaf_marker = '!';
+inline constexpr char one_argument_marker = '1';
+inline constexpr char two_argument_marker = '2';
+
+// The marker that stands for a symbol in a masked cell: it keeps only how many
+// argument cells the symbol takes. "#" is never masked.
+[[nodiscard]] constexpr char arity_marker(char symbol) noexcept {
+  if (symbol == empty_cell) {
+    return empty_cell;
+  }
+  switch (arity_of(symbol)) {
+    case 1:
+      return one_argument_marker;
+    case 2:
+      return two_argument_marker;
+    default:
+      return leaf_marker;
+  }
+}
+
+[[nodiscard]] constexpr bool is_arity_marker(char cell) noexcept {
+  return cell == leaf_marker || cell == one_argument_marker || cell == two_argument_marker;
+}
+
+// Argument cells taken by a cell that holds an arity marker.
+[[nodiscard]] constexpr int marker_arity(char marker) noexcept {
+  return marker == two_argument_marker ? 2 : (marker == one_argument_marker ? 1 : 0);
+}
+
+// Entry n of gene G in every do-until area starts at 250G + 25n.
+[[nodiscard]] constexpr int du_entry_offset(int gene, int n) noexcept {
+  return gene * du_gene_length + n * grid_cells;
+}
+
+// The ten entries of one gene in each area, and the place of its nodes.
+struct gene_do_until_view {
+  std::span<char, du_gene_length> loop_grids;
+  std::span<char, du_gene_length> arg1_grids;
+  std::span<char, du_gene_length> arg2_grids;
+  std::span<int, du_entries_per_gene> level;
+  std::span<int, du_entries_per_gene> slot;
+};
+
+// Fills the entries 0 .. du_count - 1 of one gene from its expression grid, in
+// execution order; the other entries are left as they are.
+void decompose_gene(const_grid_view grid, int du_count, const gene_do_until_view& out) noexcept;
+
+// The do-until grids of the whole population, with one copy of each grid
+// area per fitness case (copy c of gene G, entry n at 22500c + 250G + 25n).
+struct do_until_areas {
+  std::array<char, du_population_length> du_loop_grids{};
+  std::array<char, du_population_length> du_arg1_grids{};
+  std::array<char, du_population_length> du_arg2_grids{};
+  std::array<int, gene_total * du_entries_per_gene> du_level{};
+  std::array<int, gene_total * du_entries_per_gene> du_slot{};
+  std::array<char, case_count * du_population_length> case_du_loop_grids{};
+  std::array<char, case_count * du_population_length> case_du_arg1_grids{};
+  std::array<char, case_count * du_population_length> case_du_arg2_grids{};
+};
+
+// Clears every area, decomposes all 90 genes and makes the ten case copies of
+// the entries in use.
+void decompose_population(const expression_areas& expression, do_until_areas& areas) noexcept;
+
+}  // namespace stackgep
