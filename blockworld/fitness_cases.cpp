@@ -1,0 +1,44 @@
+#include "blockworld/fitness_cases.hpp"
+
+#include <algorithm>
+
+namespace stackgep {
+
+stack_cells draw_case_stack(random_generator& random) noexcept {
+  stack_cells stack;
+  stack.fill(empty_cell);
+  const int height = random_between(random, 1, stack_capacity, 0);
+  std::array<bool, stack_capacity> accepted{};
+  int previous = 0;
+  for (int i = 0; i < stack_capacity;) {
+    const int r = random_between(random, 0, stack_capacity - 1, previous);
+    // A rejected draw still becomes the previous draw of the next call.
+    previous = r;
+    if (accepted[r]) {
+      continue;
+    }
+    accepted[r] = true;
+    if (i < height) {
+      stack[i] = target_word[r];
+    }
+    ++i;
+  }
+  return stack;
+}
+
+void build_fitness_cases(random_generator& random, fitness_case_areas& areas) noexcept {
+  for (int c = 0; c < random_case_count; ++c) {
+    areas.cases[c] = make_world(draw_case_stack(random));
+  }
+  areas.cases[random_case_count] = make_world(stack_of(""));
+  for (int c = 0; c < case_count; ++c) {
+    for (int k = 0; k < population_size; ++k) {
+      areas.work[work_index(c, k)] = areas.cases[c];
+    }
+  }
+  for (stack_cells& result : areas.result_stacks) {
+    result.fill(0);
+  }
+}
+
+}  // namespace stackgep

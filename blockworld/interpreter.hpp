@@ -1,0 +1,63 @@
+// The program interpreter: every gene evaluated bottom-up, level by level, on
+// its grids; its do-until loops run to their end first, in execution order.
+#pragma once
+
+#include "blockworld/fitness_cases.hpp"
+#include "blockworld/world.hpp"
+#include "expression/do_until.hpp"
+#include "expression/expression_grid.hpp"
+
+namespace stackgep {
+
+inline constexpr int du_iteration_limit = 20;
+inline constexpr char finished_marker = 'W';
+inline constexpr char failure_marker = '-';
+inline constexpr int no_stop_cell = -1;
+
+// One bottom-up walk over a gene's grid: symbols are read from the program
+// grid P, values and markers are read from and written to the value grid Q
+// (the two may be the same grid). A walk with a stop cell ends at that "A"
+// node and returns the argument cursor there, which points at the node's first
+// argument on the next level; a walk without one returns no_stop_cell.
+int level_walk(const char* program, char* values, int stop_cell, world& w) noexcept;
+
+// The read-only grids of one gene, shared by every case.
+struct gene_program {
+  const char* arg1_grids;  // du_count entries of 25 cells
+  const char* arg2_grids;
+  const int* du_level;
+  const int* du_slot;
+  int du_count;
+};
+
+// The grids of one gene that the interpreter overwrites on one case.
+struct gene_case_grids {
+  char* expression;  // 25 cells
+  char* loop_grids;  // du_count entries of 25 cells
+  char* arg1_grids;
+  char* arg2_grids;
+};
+
+// Runs loop n of a gene: the body, then the condition, until the condition
+// holds (the loop is then finished and its sub-tree masked for every later
+// walk) or the iteration limit is reached. Returns whether it finished.
+bool run_do_until(const gene_program& program, const gene_case_grids& grids, int n,
+                  world& w) noexcept;
+
+// Runs all loops of a gene, then the gene walk. Returns false when a loop
+// failed; the rest of the gene is then not evaluated.
+bool run_gene(const gene_program& program, const gene_case_grids& grids, world& w) noexcept;
+
+// The program and case grids of gene G on case c in the population areas.
+[[nodiscard]] gene_program program_of(const expression_areas& expression,
+                                      const do_until_areas& do_until, int gene) noexcept;
+[[nodiscard]] gene_case_grids case_grids_of(expression_areas& expression, do_until_areas& do_until,
+                                            int fitness_case, int gene) noexcept;
+
+// Runs every chromosome on every case, case by case, its three genes one after
+// another on its working stack, and writes the final stacks (nine "-" for a
+// failed case) to the results.
+void execute_population(expression_areas& expression, do_until_areas& do_until,
+                        fitness_case_areas& cases) noexcept;
+
+}  // namespace stackgep

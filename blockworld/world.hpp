@@ -1,0 +1,48 @@
+// The block world: one stack of lettered blocks and the three sensors that
+// the terminals read.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "chromosome/symbols.hpp"
+
+namespace stackgep {
+
+inline constexpr std::string_view target_word = "universal";
+inline constexpr int stack_capacity = 9;
+
+// Sensor values that name no block.
+inline constexpr char no_block = '*';
+inline constexpr char no_correct_block = '@';
+inline constexpr char no_needed_block = '$';
+
+using stack_cells = std::array<char, stack_capacity>;
+
+// A stack (slot 0 the bottom, "#" above the top) with its sensors, which are
+// kept equal to their definitions after every move.
+struct world {
+  stack_cells stack{};
+  char top_block = no_block;
+  char top_correct_block = no_correct_block;
+  char next_needed_block = 'u';
+};
+
+[[nodiscard]] int stack_height(const stack_cells& stack) noexcept;
+
+// Number of bottom blocks that already spell the start of the target word.
+[[nodiscard]] int correct_run(const stack_cells& stack) noexcept;
+
+// Not empty, and every block is the word's letter of its slot.
+[[nodiscard]] bool is_correct_stack(const stack_cells& stack) noexcept;
+
+// Sets the three sensors from the stack.
+void update_sensors(world& w) noexcept;
+
+// A world on the given stack, sensors set.
+[[nodiscard]] world make_world(const stack_cells& stack) noexcept;
+
+// A stack from bottom-first letters, "#" above them.
+[[nodiscard]] stack_cells stack_of(std::string_view letters) noexcept;
+
+}  // namespace stackgep
