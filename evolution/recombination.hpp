@@ -1,0 +1,19 @@
+// Recombination: one-point crossover of one pair and gene exchange between
+// ten pairs.
+#pragma once
+
+#include "chromosome/symbols.hpp"
+#include "driver/random.hpp"
+
+namespace stackgep {
+
+inline constexpr int gene_recombination_pairs = 10;
+
+// Two distinct chromosomes exchange every position from a drawn point 1..26 on.
+void recombine_one_point(random_generator& random, population_store& population) noexcept;
+
+// Twenty distinct chromosomes, drawn before any gene, form ten pairs; each pair
+// exchanges one drawn gene.
+void recombine_genes(random_generator& random, population_store& population) noexcept;
+
+}  // namespace stackgep

@@ -1,0 +1,61 @@
+#include "evolution/selection.hpp"
+
+#include <algorithm>
+
+namespace stackgep {
+
+roulette_wheel build_roulette_wheel(const std::array<double, population_size>& fitness_values,
+                                    double average_fitness, double relative_fitness_sum) noexcept {
+  // Mathematically the fitness sum, but this product can differ from it in the
+  // last bits, and the wheel depends on those bits.
+  const double divisor = average_fitness * relative_fitness_sum;
+  roulette_wheel wheel{};
+  int bound = 0;
+  for (int i = 0; i < population_size; ++i) {
+    bound = static_cast<int>(fitness_values[i] * wheel_size / divisor + static_cast<double>(bound));
+    wheel[i] = bound;
+  }
+  return wheel;
+}
+
+int chromosome_at(const roulette_wheel& wheel, int spin) noexcept {
+  for (int i = 0; i < population_size; ++i) {
+    if (spin <= wheel[i]) {
+      return i;
+    }
+  }
+  return population_size - 1;
+}
+
+void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
+                        random_generator& random, population_store& population) noexcept {
+  const roulette_wheel wheel = build_roulette_wheel(
+      scores.fitness_values, statistics.average_fitness, statistics.relative_fitness_sum);
+  const int total = wheel[population_size - 1];
+  std::array<int, population_size> spins{};
+  int previous = 0;
+  for (int& spin : spins) {
+    spin = random_between(random, 1, total, previous);
+    previous = spin;
+  }
+  const std::array<int, population_length> old = population.codes;
+  for (int k = 0; k < population_size; ++k) {
+    const int selected = chromosome_at(wheel, spins[k]);
+    std::copy_n(old.begin() + population_index(selected, 0, 0), chromosome_length,
+                population.codes.begin() + population_index(k, 0, 0));
+  }
+}
+
+void insert_elite(int generation_index, const run_records& records,
+                  population_store& population) noexcept {
+  if (generation_index < 1) {
+    return;
+  }
+  const chromosome_symbols& best = records.best_chromosome_history[generation_index - 1];
+  for (int p = 0; p < chromosome_length; ++p) {
+    population.symbols[p] = best[p];
+    code_of_symbol(best[p], population.codes[p]);
+  }
+}
+
+}  // namespace stackgep

@@ -1,0 +1,112 @@
+#include "evolution/transposition.hpp"
+
+#include <algorithm>
+
+namespace stackgep {
+
+namespace {
+
+using row_operator = void (*)(random_generator&, const_chromosome_codes, chromosome_codes);
+
+const_chromosome_codes row_of(const std::array<int, population_length>& codes, int chromosome) {
+  return const_chromosome_codes(codes.data() + population_index(chromosome, 0, 0),
+                                chromosome_length);
+}
+
+// The frame shared by the transpositions: every chosen chromosome, in draw
+// order, makes all its draws and gets its new row from the old population.
+void transpose_chosen(random_generator& random, population_store& population,
+                      row_operator transpose) noexcept {
+  std::array<int, transposed_chromosomes> chosen{};
+  draw_distinct_chromosomes(random, chosen);
+  const std::array<int, population_length> old = population.codes;
+  for (const int c : chosen) {
+    transpose(
+        random, row_of(old, c),
+        chromosome_codes(population.codes.data() + population_index(c, 0, 0), chromosome_length));
+  }
+}
+
+// Writes `inserted` at gene position `at` of gene g and moves the rest of the
+// old head right by its length; the last symbols of the head drop out.
+void insert_into_head(const_chromosome_codes old_row, chromosome_codes new_row, int gene, int at,
+                      std::span<const int> inserted) noexcept {
+  const int head_end = gene * gene_length + head_length;
+  const int length = static_cast<int>(inserted.size());
+  std::copy(old_row.begin(), old_row.end(), new_row.begin());
+  std::copy(inserted.begin(), inserted.end(), new_row.begin() + at);
+  std::copy(old_row.begin() + at, old_row.begin() + head_end - length,
+            new_row.begin() + at + length);
+}
+
+bool is_function_code(int code) noexcept {
+  return code >= 1 && code <= function_code_count;
+}
+
+}  // namespace
+
+void draw_distinct_chromosomes(random_generator& random, std::span<int> chosen) noexcept {
+  std::size_t count = 0;
+  int previous = 0;
+  while (count < chosen.size()) {
+    const int r = random_between(random, 0, population_size - 1, previous);
+    previous = r;
+    if (std::find(chosen.begin(), chosen.begin() + count, r) == chosen.begin() + count) {
+      chosen[count++] = r;
+    }
+  }
+}
+
+void transpose_root_insertion_row(random_generator& random, const_chromosome_codes old_row,
+                                  chromosome_codes new_row) noexcept {
+  const int gene = random_between(random, 0, gene_count - 1, 0);
+  const int root = gene * gene_length;
+  const int start = random_between(random, root + 1, root + 2, 0);
+  int transposon = -1;
+  for (int p = start; p <= root + 2; ++p) {
+    if (is_function_code(old_row[p])) {
+      transposon = p;
+      break;
+    }
+  }
+  if (transposon < 0) {
+    std::copy(old_row.begin(), old_row.end(), new_row.begin());
+    return;
+  }
+  const int length = ris_lengths[random_between(random, 1, 3, 0) - 1];
+  insert_into_head(old_row, new_row, gene, root,
+                   std::span<const int>(old_row.data() + transposon, length));
+}
+
+void transpose_insertion_row(random_generator& random, const_chromosome_codes old_row,
+                             chromosome_codes new_row) noexcept {
+  const int gene = random_between(random, 0, gene_count - 1, 0);
+  const int source = random_between(random, 0, chromosome_length - 2, 0);
+  const int root = gene * gene_length;
+  const int target = random_between(random, root + 1, root + 2, 0);
+  const int length = is_lengths[random_between(random, 1, 3, 0) - 1];
+  insert_into_head(old_row, new_row, gene, target,
+                   std::span<const int>(old_row.data() + source, length));
+}
+
+void transpose_gene_row(random_generator& random, const_chromosome_codes old_row,
+                        chromosome_codes new_row) noexcept {
+  const int moved = random_between(random, 1, gene_count - 1, 0);
+  std::copy(old_row.begin(), old_row.end(), new_row.begin());
+  std::copy_n(old_row.begin() + moved * gene_length, gene_length, new_row.begin());
+  std::copy_n(old_row.begin(), moved * gene_length, new_row.begin() + gene_length);
+}
+
+void transpose_root_insertion(random_generator& random, population_store& population) noexcept {
+  transpose_chosen(random, population, transpose_root_insertion_row);
+}
+
+void transpose_insertion(random_generator& random, population_store& population) noexcept {
+  transpose_chosen(random, population, transpose_insertion_row);
+}
+
+void transpose_gene(random_generator& random, population_store& population) noexcept {
+  transpose_chosen(random, population, transpose_gene_row);
+}
+
+}  // namespace stackgep
