@@ -1,0 +1,80 @@
+#include "driver/random.hpp"
+
+#include <gtest/gtest.h>
+
+namespace stackgep {
+namespace {
+
+TEST(random_draws, seed_zero_draws_38_first) {
+  random_generator random;
+  random.seed_random(0);
+  EXPECT_EQ(random.draw_rand(), 38);
+  EXPECT_EQ(random.state(), 2531011u);
+}
+
+// Replays the raw draws on a copy of the generator to find what a ranged draw
+// must return and how many raw draws it must consume.
+struct expected_draw {
+  int value;
+  int raw_draws;
+};
+
+expected_draw replay(random_generator copy, int modulus, int lo, int hi) {
+  for (int draws = 1;; ++draws) {
+    const int x = copy.draw_rand();
+    const int reduced = modulus == 0 ? x : x % modulus;
+    if (reduced >= lo && reduced <= hi) {
+      return {reduced, draws};
+    }
+  }
+}
+
+TEST(random_draws, ranged_draws_reduce_to_the_decimal_magnitude_of_the_upper_bound) {
+  struct row {
+    const char* shows;
+    int lo;
+    int hi;
+    int modulus;
+  };
+  const row rows[] = {
+      {"a single value waits for its last digit", 3, 3, 10},
+      {"codes 1..8 reject last digits 0 and 9", 1, 8, 10},
+      {"a negative lower bound only widens the range", -5, 3, 10},
+      {"two-digit bounds keep two digits", 0, 29, 100},
+      {"three-digit bounds keep three digits", 1, 810, 1000},
+      {"four-digit bounds keep four digits", 1, 9999, 10000},
+      {"five-digit bounds keep the raw draw", 1, 32768, 0},
+  };
+  for (const row& r : rows) {
+    random_generator random(12345);
+    for (int call = 0; call < 200; ++call) {
+      const std::uint32_t before = random.state();
+      const expected_draw expected = replay(random, r.modulus, r.lo, r.hi);
+      const int value = random_between(random, r.lo, r.hi, 0);
+      random_generator counted(before);
+      for (int i = 0; i < expected.raw_draws; ++i) {
+        counted.draw_rand();
+      }
+      ASSERT_EQ(value, expected.value) << r.shows;
+      ASSERT_EQ(random.state(), counted.state()) << r.shows;
+      ASSERT_GE(value, r.lo) << r.shows;
+      ASSERT_LE(value, r.hi) << r.shows;
+    }
+  }
+}
+
+TEST(random_draws, bounds_above_32768_return_previous_without_drawing) {
+  random_generator random(99);
+  EXPECT_EQ(random_between(random, 0, 40000, 17), 17);
+  EXPECT_EQ(random.state(), 99u);
+}
+
+TEST(random_draws, the_upper_bound_32768_is_never_reached) {
+  random_generator random(7);
+  for (int i = 0; i < 100000; ++i) {
+    ASSERT_LT(random_between(random, 1, 32768, 0), 32768);
+  }
+}
+
+}  // namespace
+}  // namespace stackgep

@@ -1,0 +1,103 @@
+#include "support/program_run.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+namespace stackgep::testing {
+
+namespace {
+
+const char* outcome_name(pass_outcome outcome) {
+  switch (outcome) {
+    case pass_outcome::bred:
+      return "breed";
+    case pass_outcome::refilled:
+      return "refill";
+    case pass_outcome::regenerated:
+      return "fresh";
+    case pass_outcome::extinct:
+      return "extinct";
+    case pass_outcome::quit:
+      return "quit";
+  }
+  return "?";
+}
+
+}  // namespace
+
+std::string trace_line(const pass_record& pass) {
+  std::ostringstream line;
+  line << pass.run_index << ' ' << pass.generation_index << ' ';
+  for (int k = 0; k < population_size; ++k) {
+    line << (k > 0 ? "," : "") << static_cast<int>(pass.scores.fitness_values[k]);
+  }
+  line << ' ' << pass.scores.best_index << ' ';
+  for (const int code : pass.population.codes) {
+    line << code;
+  }
+  line << ' ' << outcome_name(pass.outcome) << ' ';
+  for (const world& w : pass.cases) {
+    line << std::string(w.stack.begin(), w.stack.end());
+  }
+  line << ' ' << pass.random_state << '\n';
+  return line.str();
+}
+
+void trace_recorder::on_pass(const pass_record& pass) {
+  text_ += trace_line(pass);
+}
+
+scratch_folder::scratch_folder() : previous_(std::filesystem::current_path()) {
+  std::random_device entropy;
+  path_ = std::filesystem::temp_directory_path() /
+          ("stackgep-test-" + std::to_string(entropy()) + std::to_string(entropy()));
+  std::filesystem::create_directories(path_);
+  std::filesystem::current_path(path_);
+}
+
+scratch_folder::~scratch_folder() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+captured_start run_start(std::uint32_t seed, const std::string& input, pass_observer* observer) {
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostringstream err;
+  captured_start start;
+  start.result = run_program(seed, {in, out, err}, observer);
+  start.exit_code = start.result.exit_code;
+  start.console = out.str();
+  start.error = err.str();
+  start.report = read_file("report.txt");
+  return start;
+}
+
+std::string first_difference(const std::string& expected, const std::string& actual) {
+  if (expected == actual) {
+    return "";
+  }
+  std::size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
+    ++at;
+  }
+  const std::size_t line =
+      1 + static_cast<std::size_t>(std::count(expected.begin(), expected.begin() + at, '\n'));
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  std::ostringstream message;
+  message << "first difference at byte " << at << " (line " << line << "); expected "
+          << expected.size() << " bytes, got " << actual.size() << "\n  expected: ..."
+          << expected.substr(from, 120) << "\n  actual:   ..." << actual.substr(from, 120);
+  return message.str();
+}
+
+}  // namespace stackgep::testing
