@@ -25,6 +25,8 @@ const golden_start golden_starts[] = {
     {"seed-4-unopenable", 4, "no-such-folder/report.txt\ny\n", false},
 };
 
+void PrintTo(const golden_start& start, std::ostream* out) { *out << start.folder; }
+
 std::filesystem::path golden_path(const golden_start& start, const char* file) {
   return std::filesystem::path(STACKGEP_TEST_DATA) / "golden" / start.folder / file;
 }
