@@ -15,12 +15,7 @@ constexpr int block_length = block_rows * gene_length;
 
 }  // namespace
 
-void generate_population(const report_channel& channel, random_generator& random,
-                         population_store& population) {
-  // Opened only for its side effects: the file is created when absent and a
-  // failure shows on the console. Nothing is written through this stream.
-  const std::ofstream report = open_report_file(channel.file_name, channel.console);
-
+void draw_population(random_generator& random, population_store& population) noexcept {
   std::array<int, block_length> codes{};
   std::array<char, block_length> symbols{};
   for (int block = 0; block < gene_count; ++block) {
@@ -51,6 +46,14 @@ void generate_population(const report_channel& channel, random_generator& random
       population.symbols[block * block_length + n] = symbols[n];
     }
   }
+}
+
+void generate_population(const report_channel& channel, random_generator& random,
+                         population_store& population) {
+  // Opened only for its side effects: the file is created when absent and a
+  // failure shows on the console. Nothing is written through this stream.
+  const std::ofstream report = open_report_file(channel.file_name, channel.console);
+  draw_population(random, population);
 }
 
 }  // namespace stackgep

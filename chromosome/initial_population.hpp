@@ -21,6 +21,11 @@ struct report_channel {
 // population. The draws run block by block (chromosomes 0..9, 10..19,
 // 20..29): first the 30 roots, then the other three head positions of the
 // same 30 genes, then their tails.
+void draw_population(random_generator& random, population_store& population) noexcept;
+
+// A fresh population for the program: opens the report file for appending
+// (creating it when absent, telling a failure on the console, writing
+// nothing), then draws the population.
 void generate_population(const report_channel& channel, random_generator& random,
                          population_store& population);
 

@@ -1,0 +1,46 @@
+#include "blockworld/single_run.hpp"
+
+#include "blockworld/interpreter.hpp"
+
+namespace stackgep {
+
+expressed_gene express_gene(gene_symbols gene) noexcept {
+  expressed_gene expressed;
+  translate_gene(gene, expressed.grid);
+  expressed.du_count = count_do_until(expressed.grid);
+  decompose_gene(expressed.grid, expressed.du_count,
+                 gene_do_until_view{expressed.loop_grids, expressed.arg1_grids,
+                                    expressed.arg2_grids, expressed.du_level, expressed.du_slot});
+  return expressed;
+}
+
+bool run_expressed_gene(const expressed_gene& gene, world& w) noexcept {
+  // The case copies that the interpreter overwrites.
+  std::array<char, grid_cells> grid = gene.grid;
+  std::array<char, du_gene_length> loop_grids = gene.loop_grids;
+  std::array<char, du_gene_length> arg1_grids = gene.arg1_grids;
+  std::array<char, du_gene_length> arg2_grids = gene.arg2_grids;
+  const gene_program program{gene.arg1_grids.data(), gene.arg2_grids.data(), gene.du_level.data(),
+                             gene.du_slot.data(), gene.du_count};
+  const gene_case_grids grids{grid.data(), loop_grids.data(), arg1_grids.data(), arg2_grids.data()};
+  return run_gene(program, grids, w);
+}
+
+case_outcome run_chromosome(std::span<const char, chromosome_length> chromosome,
+                            const stack_cells& start) noexcept {
+  world w = make_world(start);
+  case_outcome outcome;
+  for (int j = 0; j < gene_count; ++j) {
+    const expressed_gene gene =
+        express_gene(gene_symbols(chromosome.data() + j * gene_length, gene_length));
+    if (!run_expressed_gene(gene, w)) {
+      outcome.failed = true;
+      outcome.final_stack.fill(failure_marker);
+      return outcome;
+    }
+  }
+  outcome.final_stack = w.stack;
+  return outcome;
+}
+
+}  // namespace stackgep

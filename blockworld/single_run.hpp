@@ -1,0 +1,42 @@
+// One gene or one chromosome run on one stack by the same expression, do-until
+// decomposition and interpreter that evaluate the population: for reports,
+// tools, tests and the gene outcome tables.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "blockworld/world.hpp"
+#include "expression/do_until.hpp"
+#include "expression/expression_grid.hpp"
+
+namespace stackgep {
+
+// A gene's expression grid and its do-until grids, as a pass builds them.
+struct expressed_gene {
+  std::array<char, grid_cells> grid{};
+  int du_count = 0;
+  std::array<char, du_gene_length> loop_grids{};
+  std::array<char, du_gene_length> arg1_grids{};
+  std::array<char, du_gene_length> arg2_grids{};
+  std::array<int, du_entries_per_gene> du_level{};
+  std::array<int, du_entries_per_gene> du_slot{};
+};
+
+[[nodiscard]] expressed_gene express_gene(gene_symbols gene) noexcept;
+
+// Runs the gene on `w` from fresh copies of its grids. Returns false when one
+// of its loops failed.
+bool run_expressed_gene(const expressed_gene& gene, world& w) noexcept;
+
+struct case_outcome {
+  stack_cells final_stack{};  // nine "-" when the case failed
+  bool failed = false;
+};
+
+// Runs the three genes of a chromosome, one after another, on a starting
+// stack, exactly as a pass of the generation loop would.
+[[nodiscard]] case_outcome run_chromosome(std::span<const char, chromosome_length> chromosome,
+                                          const stack_cells& start) noexcept;
+
+}  // namespace stackgep
