@@ -71,16 +71,21 @@ bool run_succeeded(const run_records& records) noexcept {
 
 program_result run_program(std::uint32_t seed, const program_streams& streams,
                            pass_observer* observer) {
-  random_generator random;
-  random.seed_random(seed);
-
-  std::ostream& console = streams.output;
-  console << "Enter file name: " << std::flush;
+  streams.output << "Enter file name: " << std::flush;
   std::string report_file_name;
   if (!(streams.input >> report_file_name)) {
     streams.error << "No report file name given." << '\n' << std::flush;
     return program_result{exit_no_file_name, 0, 0};
   }
+  return run_with_report_file(seed, report_file_name, streams, observer);
+}
+
+program_result run_with_report_file(std::uint32_t seed, const std::string& report_file_name,
+                                    const program_streams& streams, pass_observer* observer) {
+  // Reading the name draws nothing, so seeding here is seeding at start.
+  random_generator random;
+  random.seed_random(seed);
+  std::ostream& console = streams.output;
   std::ofstream report = open_report_file(report_file_name, console);
   write_banner(report);
 

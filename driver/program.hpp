@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "blockworld/scoring.hpp"
 #include "blockworld/world.hpp"
@@ -63,5 +64,13 @@ struct program_result {
 // `streams.output`.
 program_result run_program(std::uint32_t seed, const program_streams& streams,
                            pass_observer* observer = nullptr);
+
+// The same program start from the moment the report file name has been read:
+// the report file, the banner, the runs and the success rate. Only the answer
+// to the solution question is read from `streams.input`. The name is used
+// whole, blanks included.
+program_result run_with_report_file(std::uint32_t seed, const std::string& report_file_name,
+                                    const program_streams& streams,
+                                    pass_observer* observer = nullptr);
 
 }  // namespace stackgep
