@@ -1,0 +1,131 @@
+// Genes read level by level into 5 x 5 grids, and the population's grids with
+// their ten case copies and do-until counts.
+#include "expression/expression_grid.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace stackgep {
+namespace {
+
+struct expressed_row {
+  const char* shows;
+  std::string_view gene;
+  std::array<std::string_view, grid_levels> levels;
+  int du_count;
+  int positions_read;
+};
+
+const expressed_row expressed_rows[] = {
+    {"a do-until node under two one-argument functions",
+     "RRARtttpt",
+     {"R####", "R####", "A####", "Rt###", "t####"},
+     1,
+     6},
+    {"three do-until nodes", "AAARtuuup", {"A####", "AA###", "Rtuu#", "u####", "#####"}, 3, 8},
+    {"four do-until nodes, the most a gene holds",
+     "AAAAuuuuu",
+     {"A####", "AA###", "Auuu#", "uu###", "#####"},
+     4,
+     9},
+    {"a chain of four one-argument functions, the deepest tree",
+     "NNNNtuuuu",
+     {"N####", "N####", "N####", "N####", "t####"},
+     0,
+     5},
+    {"a short tree leaves the rest of the gene unread",
+     "Cutpuuutp",
+     {"C####", "u####", "#####", "#####", "#####"},
+     0,
+     2},
+    {"a terminal root expresses to one cell",
+     "utpRuutpu",
+     {"u####", "#####", "#####", "#####", "#####"},
+     0,
+     1},
+    {"arguments of a level are read in slot order",
+     "ANtAtpupu",
+     {"A####", "Nt###", "A####", "tp###", "#####"},
+     2,
+     6},
+};
+
+std::string grid_text(std::span<const char, grid_cells> grid) {
+  std::string text;
+  for (int level = 0; level < grid_levels; ++level) {
+    text += std::string(grid.data() + grid_cell(level, 0), grid_slots);
+    text += level + 1 < grid_levels ? " / " : "";
+  }
+  return text;
+}
+
+std::string expected_text(const expressed_row& row) {
+  std::string text;
+  for (int level = 0; level < grid_levels; ++level) {
+    text += row.levels[level];
+    text += level + 1 < grid_levels ? " / " : "";
+  }
+  return text;
+}
+
+TEST(expression_grid, genes_translate_to_their_level_grids) {
+  for (const expressed_row& row : expressed_rows) {
+    SCOPED_TRACE(row.shows);
+    std::array<char, grid_cells> grid;
+    grid.fill('x');
+    const int read = translate_gene(gene_symbols(row.gene.data(), gene_length), grid);
+    EXPECT_EQ(grid_text(grid), expected_text(row)) << row.gene;
+    EXPECT_EQ(read, row.positions_read) << row.gene;
+    EXPECT_EQ(count_do_until(grid), row.du_count) << row.gene;
+
+    // Positions after the expressed part have no effect on the grid.
+    std::string changed(row.gene);
+    std::fill(changed.begin() + row.positions_read, changed.end(), 'A');
+    std::array<char, grid_cells> changed_grid;
+    translate_gene(gene_symbols(changed.data(), gene_length), changed_grid);
+    EXPECT_EQ(grid_text(changed_grid), expected_text(row)) << changed;
+  }
+}
+
+// Gene j of chromosome i gets table row (3i + j) mod 7, so neighbouring genes
+// differ and a grid written to the wrong place shows.
+const expressed_row& row_of_gene(int g) {
+  return expressed_rows[g % std::size(expressed_rows)];
+}
+
+TEST(expression_grid, a_population_expresses_every_gene_into_its_grid_and_ten_case_copies) {
+  population_store population;
+  for (int i = 0; i < population_size; ++i) {
+    for (int j = 0; j < gene_count; ++j) {
+      const std::string_view gene = row_of_gene(gene_index(i, j)).gene;
+      std::copy(gene.begin(), gene.end(), population.symbols.begin() + population_index(i, j, 0));
+    }
+  }
+  // Whatever a previous pass left is overwritten.
+  expression_areas areas;
+  areas.expression_grid.fill('x');
+  areas.case_expression_grids.fill('x');
+  areas.du_count.fill(9);
+
+  express_population(population, areas);
+
+  for (int g = 0; g < gene_total; ++g) {
+    SCOPED_TRACE("gene " + std::to_string(g));
+    const expressed_row& row = row_of_gene(g);
+    EXPECT_EQ(grid_text(areas.grid_of(g)), expected_text(row)) << row.gene;
+    EXPECT_EQ(areas.du_count[g], row.du_count) << row.gene;
+  }
+  for (int c = 0; c < case_count; ++c) {
+    EXPECT_TRUE(std::equal(areas.expression_grid.begin(), areas.expression_grid.end(),
+                           areas.case_expression_grids.begin() + c * population_grid_length))
+        << "case copy " << c;
+  }
+}
+
+}  // namespace
+}  // namespace stackgep
