@@ -1,0 +1,73 @@
+#include "blockworld/world.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace stackgep {
+namespace {
+
+std::string shown(const stack_cells& stack) {
+  return std::string(stack.begin(), stack.end());
+}
+
+TEST(world, stack_of_puts_the_letters_bottom_first_and_empty_cells_above) {
+  EXPECT_EQ(shown(stack_of("")), "#########");
+  EXPECT_EQ(shown(stack_of("nu")), "nu#######");
+  EXPECT_EQ(shown(stack_of("universal")), "universal");
+}
+
+// The three sensors, height, correct run and correctness of stacks written
+// bottom first.
+TEST(world, sensors_follow_the_stack) {
+  struct row {
+    const char* what;
+    std::string_view letters;
+    char top_block;
+    char top_correct_block;
+    char next_needed_block;
+    int height;
+    int correct_run;
+    bool correct;
+  };
+  const row rows[] = {
+      {"the empty stack names no block and needs u", "", '*', '@', 'u', 0, 0, false},
+      {"u alone is correct and needs n", "u", 'u', 'u', 'n', 1, 1, true},
+      {"nu has a wrong bottom block", "nu", 'u', '@', '$', 2, 0, false},
+      {"univ is correct and needs e", "univ", 'v', 'v', 'e', 4, 4, true},
+      {"universa is correct and needs l", "universa", 'a', 'a', 'l', 8, 8, true},
+      {"the complete word needs nothing", "universal", 'l', 'l', '$', 9, 9, true},
+      {"a wrong block on a correct beginning", "unl", 'l', '@', '$', 3, 2, false},
+      {"nine letters in another order", "nuiversal", 'l', '@', '$', 9, 0, false},
+      {"nine letters reversed", "lasrevinu", 'u', '@', '$', 9, 0, false},
+      {"nine letters with only the last two swapped", "universla", 'a', '@', '$', 9, 7, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const world w = make_world(stack_of(r.letters));
+    EXPECT_EQ(w.top_block, r.top_block);
+    EXPECT_EQ(w.top_correct_block, r.top_correct_block);
+    EXPECT_EQ(w.next_needed_block, r.next_needed_block);
+    EXPECT_EQ(stack_height(w.stack), r.height);
+    EXPECT_EQ(correct_run(w.stack), r.correct_run);
+    EXPECT_EQ(is_correct_stack(w.stack), r.correct);
+  }
+}
+
+TEST(world, update_sensors_replaces_stale_sensors) {
+  world w = make_world(stack_of("universal"));
+  w.stack = stack_of("");
+  update_sensors(w);
+  EXPECT_EQ(w.top_block, '*');
+  EXPECT_EQ(w.top_correct_block, '@');
+  EXPECT_EQ(w.next_needed_block, 'u');
+  w.stack = stack_of("un");
+  update_sensors(w);
+  EXPECT_EQ(w.top_block, 'n');
+  EXPECT_EQ(w.top_correct_block, 'n');
+  EXPECT_EQ(w.next_needed_block, 'i');
+}
+
+}  // namespace
+}  // namespace stackgep
