@@ -26,11 +26,15 @@ stack_cells draw_case_stack(random_generator& random) noexcept {
   return stack;
 }
 
-void build_fitness_cases(random_generator& random, fitness_case_areas& areas) noexcept {
+void draw_fitness_cases(random_generator& random, std::array<world, case_count>& cases) noexcept {
   for (int c = 0; c < random_case_count; ++c) {
-    areas.cases[c] = make_world(draw_case_stack(random));
+    cases[c] = make_world(draw_case_stack(random));
   }
-  areas.cases[random_case_count] = make_world(stack_of(""));
+  cases[random_case_count] = make_world(stack_of(""));
+}
+
+void build_fitness_cases(random_generator& random, fitness_case_areas& areas) noexcept {
+  draw_fitness_cases(random, areas.cases);
   for (int c = 0; c < case_count; ++c) {
     for (int k = 0; k < population_size; ++k) {
       areas.work[work_index(c, k)] = areas.cases[c];

@@ -27,8 +27,11 @@ struct fitness_case_areas {
 // letter positions by rejection (all nine drawn whatever the height).
 [[nodiscard]] stack_cells draw_case_stack(random_generator& random) noexcept;
 
-// Draws cases 0..8, leaves case 9 empty, sets every sensor, gives every
-// chromosome its copy of every case and clears the results.
+// Draws cases 0..8 and leaves case 9 empty, with their sensors.
+void draw_fitness_cases(random_generator& random, std::array<world, case_count>& cases) noexcept;
+
+// Draws the cases, gives every chromosome its copy of every case and clears
+// the results.
 void build_fitness_cases(random_generator& random, fitness_case_areas& areas) noexcept;
 
 }  // namespace stackgep

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "blockworld/fitness_cases.hpp"
+#include "blockworld/gene_outcomes.hpp"
 #include "blockworld/interpreter.hpp"
 #include "chromosome/initial_population.hpp"
 #include "driver/random.hpp"
@@ -28,6 +29,8 @@ struct program_state {
   fitness_case_areas cases;
   fitness_scores scores;
   generation_statistics statistics;
+  gene_outcome_cache outcomes;
+  std::array<char, gene_count * grid_cells> best_grids{};
 };
 
 void write_banner(std::ostream& report) {
@@ -67,21 +70,51 @@ bool run_succeeded(const run_records& records) noexcept {
   return false;
 }
 
+// Evaluates the population of one pass and leaves its cases and scores in the
+// state. Returns the expression grids of the best chromosome.
+chromosome_grids evaluate_population(evaluation_mode mode, random_generator& random,
+                                     program_state& state) {
+  if (mode == evaluation_mode::exact) {
+    express_population(state.population, state.expression);
+    decompose_population(state.expression, state.do_until);
+    build_fitness_cases(random, state.cases);
+    execute_population(state.expression, state.do_until, state.cases);
+    score_population(state.cases, state.scores);
+    return chromosome_grids(state.expression.expression_grid.data() +
+                                gene_index(state.scores.best_index, 0) * grid_cells,
+                            gene_count * grid_cells);
+  }
+  draw_fitness_cases(random, state.cases.cases);
+  score_population_by_outcomes(state.population, states_of_cases(state.cases.cases), state.outcomes,
+                               state.scores);
+  // Only the solution report reads the grids, and only of a perfect chromosome.
+  if (state.scores.best_fitness == static_cast<double>(max_fitness)) {
+    for (int j = 0; j < gene_count; ++j) {
+      translate_gene(gene_symbols(state.population.symbols.data() +
+                                      population_index(state.scores.best_index, j, 0),
+                                  gene_length),
+                     grid_view(state.best_grids.data() + j * grid_cells, grid_cells));
+    }
+  }
+  return state.best_grids;
+}
+
 }  // namespace
 
 program_result run_program(std::uint32_t seed, const program_streams& streams,
-                           pass_observer* observer) {
+                           pass_observer* observer, evaluation_mode mode) {
   streams.output << "Enter file name: " << std::flush;
   std::string report_file_name;
   if (!(streams.input >> report_file_name)) {
     streams.error << "No report file name given." << '\n' << std::flush;
     return program_result{exit_no_file_name, 0, 0};
   }
-  return run_with_report_file(seed, report_file_name, streams, observer);
+  return run_with_report_file(seed, report_file_name, streams, observer, mode);
 }
 
 program_result run_with_report_file(std::uint32_t seed, const std::string& report_file_name,
-                                    const program_streams& streams, pass_observer* observer) {
+                                    const program_streams& streams, pass_observer* observer,
+                                    evaluation_mode mode) {
   // Reading the name draws nothing, so seeding here is seeding at start.
   random_generator random;
   random.seed_random(seed);
@@ -104,15 +137,7 @@ program_result run_with_report_file(std::uint32_t seed, const std::string& repor
 
     while (generation_index < generation_count) {
       insert_elite(generation_index, state->records, state->population);
-      express_population(state->population, state->expression);
-      decompose_population(state->expression, state->do_until);
-      build_fitness_cases(random, state->cases);
-      execute_population(state->expression, state->do_until, state->cases);
-      score_population(state->cases, state->scores);
-
-      const chromosome_grids best_grids(state->expression.expression_grid.data() +
-                                            gene_index(state->scores.best_index, 0) * grid_cells,
-                                        gene_count * grid_cells);
+      const chromosome_grids best_grids = evaluate_population(mode, random, *state);
       const user_answer answer = report_solution(state->scores, best_grids, state->cases.cases,
                                                  solution_reported, answer_channel);
       const std::uint32_t random_state = random.state();

@@ -47,6 +47,12 @@ class pass_observer {
   virtual void on_run_end(int /*run_index*/, const run_records& /*records*/) {}
 };
 
+// How a pass evaluates its population. Both give the same fitness values:
+// `exact` expresses every gene into its grids and runs the interpreter on every
+// chromosome and case; `tabled` looks up what each gene does to each case's
+// stack state in a cache filled by that same interpreter.
+enum class evaluation_mode { tabled, exact };
+
 struct program_streams {
   std::istream& input;
   std::ostream& output;
@@ -63,7 +69,8 @@ struct program_result {
 // the answer are read from `streams.input`; console text goes to
 // `streams.output`.
 program_result run_program(std::uint32_t seed, const program_streams& streams,
-                           pass_observer* observer = nullptr);
+                           pass_observer* observer = nullptr,
+                           evaluation_mode mode = evaluation_mode::tabled);
 
 // The same program start from the moment the report file name has been read:
 // the report file, the banner, the runs and the success rate. Only the answer
@@ -71,6 +78,7 @@ program_result run_program(std::uint32_t seed, const program_streams& streams,
 // whole, blanks included.
 program_result run_with_report_file(std::uint32_t seed, const std::string& report_file_name,
                                     const program_streams& streams,
-                                    pass_observer* observer = nullptr);
+                                    pass_observer* observer = nullptr,
+                                    evaluation_mode mode = evaluation_mode::tabled);
 
 }  // namespace stackgep

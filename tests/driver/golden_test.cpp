@@ -16,6 +16,7 @@ struct golden_start {
   std::uint32_t seed;
   const char* input;
   bool has_trace;
+  evaluation_mode mode = evaluation_mode::tabled;
 };
 
 const golden_start golden_starts[] = {
@@ -25,7 +26,16 @@ const golden_start golden_starts[] = {
     {"seed-4-unopenable", 4, "no-such-folder/report.txt\ny\n", false},
 };
 
-void PrintTo(const golden_start& start, std::ostream* out) { *out << start.folder; }
+// The same recorded starts evaluated by running the interpreter on every
+// chromosome and case, the definition the outcome tables are filled from.
+const golden_start exact_golden_starts[] = {
+    {"seed-1-answer-y", 1, "report.txt\ny\n", true, evaluation_mode::exact},
+    {"seed-3-answer-n", 3, "report.txt\nn\n", true, evaluation_mode::exact},
+};
+
+void PrintTo(const golden_start& start, std::ostream* out) {
+  *out << start.folder;
+}
 
 std::filesystem::path golden_path(const golden_start& start, const char* file) {
   return std::filesystem::path(STACKGEP_TEST_DATA) / "golden" / start.folder / file;
@@ -76,7 +86,7 @@ TEST_P(golden_program_start, writes_the_recorded_bytes) {
   const golden_start& start = GetParam();
   scratch_folder folder;
   trace_recorder trace;
-  const captured_start run = run_start(start.seed, start.input, &trace);
+  const captured_start run = run_start(start.seed, start.input, &trace, start.mode);
 
   if (start.has_trace) {
     const std::string expected = read_file(golden_path(start, "trace.txt"));
@@ -89,6 +99,11 @@ TEST_P(golden_program_start, writes_the_recorded_bytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(recorded, golden_program_start, ::testing::ValuesIn(golden_starts),
+                         [](const ::testing::TestParamInfo<golden_start>& info) {
+                           return "seed_" + std::to_string(info.param.seed);
+                         });
+INSTANTIATE_TEST_SUITE_P(exact_interpreter, golden_program_start,
+                         ::testing::ValuesIn(exact_golden_starts),
                          [](const ::testing::TestParamInfo<golden_start>& info) {
                            return "seed_" + std::to_string(info.param.seed);
                          });

@@ -69,12 +69,13 @@ std::string read_file(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-captured_start run_start(std::uint32_t seed, const std::string& input, pass_observer* observer) {
+captured_start run_start(std::uint32_t seed, const std::string& input, pass_observer* observer,
+                         evaluation_mode mode) {
   std::istringstream in(input);
   std::ostringstream out;
   std::ostringstream err;
   captured_start start;
-  start.result = run_program(seed, {in, out, err}, observer);
+  start.result = run_program(seed, {in, out, err}, observer, mode);
   start.exit_code = start.result.exit_code;
   start.console = out.str();
   start.error = err.str();

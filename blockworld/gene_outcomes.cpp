@@ -1,0 +1,122 @@
+#include "blockworld/gene_outcomes.hpp"
+
+#include "blockworld/single_run.hpp"
+
+namespace stackgep {
+
+namespace {
+
+// Symbol number of each code: "A" has one number for both of its codes.
+constexpr std::array<std::uint32_t, symbol_count + 1> symbol_number = {0, 0, 1, 2, 3, 3, 4, 5, 6};
+constexpr std::array<int, symbol_count + 1> code_arity = {0, 1, 1, 1, 2, 2, 0, 0, 0};
+constexpr int key_length_bits = 4;
+constexpr int key_symbol_bits = 3;
+
+std::uint32_t slot_of(std::uint32_t key) noexcept {
+  // Fibonacci hashing onto the table's 15 bits.
+  return (key * 2654435769u) >> (32 - 15);
+}
+
+}  // namespace
+
+std::uint32_t expressed_key(std::span<const int, gene_length> codes) noexcept {
+  std::uint32_t key = 0;
+  int length = 0;
+  int demand = 1;
+  while (demand > 0 && length < gene_length) {
+    const int code = codes[length];
+    const bool valid = code >= 1 && code <= symbol_count;
+    key |= (valid ? symbol_number[code] : 0) << (key_length_bits + key_symbol_bits * length);
+    demand += (valid ? code_arity[code] : 0) - 1;
+    ++length;
+  }
+  return key | static_cast<std::uint32_t>(length);
+}
+
+std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept {
+  stack_cells stack;
+  if (!representative_stack(state, stack)) {
+    return unknown_state;
+  }
+  world w = make_world(stack);
+  if (!run_expressed_gene(express_gene(gene), w)) {
+    return failed_state;
+  }
+  return static_cast<std::uint8_t>(state_of_stack(w.stack));
+}
+
+gene_outcome_cache::gene_outcome_cache()
+    : rows_(std::make_unique<std::array<gene_outcome_row, capacity>>()) {}
+
+void gene_outcome_cache::make_room(int rows) noexcept {
+  if (size_ + rows > fill_limit) {
+    for (gene_outcome_row& row : *rows_) {
+      row.key = 0;
+    }
+    size_ = 0;
+    ++clears_;
+  }
+}
+
+gene_outcome_row& gene_outcome_cache::row_for(std::uint32_t key) noexcept {
+  static_assert((capacity & (capacity - 1)) == 0, "the probe wraps with a mask");
+  std::uint32_t slot = slot_of(key);
+  for (;;) {
+    gene_outcome_row& row = (*rows_)[slot];
+    if (row.key == key) {
+      return row;
+    }
+    if (row.key == 0) {
+      row.key = key;
+      row.next.fill(unknown_state);
+      ++size_;
+      return row;
+    }
+    slot = (slot + 1) & (capacity - 1);
+  }
+}
+
+case_states states_of_cases(const std::array<world, case_count>& cases) noexcept {
+  case_states states{};
+  for (int c = 0; c < case_count; ++c) {
+    states[c] = static_cast<std::uint8_t>(state_of_stack(cases[c].stack));
+  }
+  return states;
+}
+
+void score_population_by_outcomes(const population_store& population, const case_states& cases,
+                                  gene_outcome_cache& cache, fitness_scores& scores) noexcept {
+  const std::array<int, stack_state_count + 1>& points = points_of_states();
+  scores.fitness_values.fill(0.0);
+  scores.best_fitness = 0.0;
+  scores.best_index = 0;
+  cache.make_room(gene_total);
+  for (int k = 0; k < population_size; ++k) {
+    std::array<gene_outcome_row*, gene_count> rows{};
+    for (int j = 0; j < gene_count; ++j) {
+      rows[j] = &cache.row_for(expressed_key(std::span<const int, gene_length>(
+          population.codes.data() + population_index(k, j, 0), gene_length)));
+    }
+    double sum = 0.0;
+    for (int c = 0; c < case_count; ++c) {
+      std::uint8_t state = cases[c];
+      for (int j = 0; j < gene_count && state != failed_state; ++j) {
+        std::uint8_t& next = rows[j]->next[state];
+        if (next == unknown_state) {
+          next = gene_outcome(
+              gene_symbols(population.symbols.data() + population_index(k, j, 0), gene_length),
+              state);
+        }
+        state = next;
+      }
+      sum += points[state];
+    }
+    scores.fitness_values[k] = sum;
+    if (sum >= scores.best_fitness) {
+      scores.best_fitness = sum;
+      scores.best_index = k;
+    }
+  }
+}
+
+}  // namespace stackgep

@@ -1,0 +1,71 @@
+// What genes do to stacks, remembered. A gene's effect on a stack depends only
+// on the stack's state (see stack_state.hpp), so it is a table of 55 outcomes,
+// each filled the first time it is needed by running the interpreter once on a
+// stack of that state. The tables live in a cache of fixed size keyed by the
+// gene's expressed symbols, so a gene that recurs (elitism and selection copy
+// genes across generations) is evaluated once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "blockworld/fitness_cases.hpp"
+#include "blockworld/scoring.hpp"
+#include "blockworld/stack_state.hpp"
+#include "expression/expression_grid.hpp"
+
+namespace stackgep {
+
+// The expressed part of a gene (the symbols its tree reads, "A" whatever its
+// code) packed with its length; genes that differ only in unread positions
+// share a key.
+[[nodiscard]] std::uint32_t expressed_key(std::span<const int, gene_length> codes) noexcept;
+
+// The outcome of running a gene on a stack in `state`: the final state, or
+// failed_state when one of its loops did not end.
+[[nodiscard]] std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept;
+
+struct gene_outcome_row {
+  std::uint32_t key = 0;  // 0: free slot (a real key has a length of 1 or more)
+  std::array<std::uint8_t, stack_state_count> next{};
+};
+
+// A fixed-size open-addressing table of gene outcome rows. When it fills up it
+// is emptied and refilled on demand, so its memory never grows.
+class gene_outcome_cache {
+ public:
+  static constexpr int capacity = 1 << 15;
+  static constexpr int fill_limit = capacity / 4 * 3;
+
+  gene_outcome_cache();
+
+  // Empties the table when `rows` more rows might not fit, so that rows handed
+  // out afterwards stay in place until the next call.
+  void make_room(int rows) noexcept;
+
+  // The row of `key`, a fresh one with every outcome unknown when absent.
+  // Never empties the table: call make_room first.
+  gene_outcome_row& row_for(std::uint32_t key) noexcept;
+
+  [[nodiscard]] int size() const noexcept { return size_; }
+  [[nodiscard]] long long clears() const noexcept { return clears_; }
+
+ private:
+  std::unique_ptr<std::array<gene_outcome_row, capacity>> rows_;
+  int size_ = 0;
+  long long clears_ = 0;
+};
+
+// The states of the ten fitness cases' starting stacks.
+using case_states = std::array<std::uint8_t, case_count>;
+[[nodiscard]] case_states states_of_cases(const std::array<world, case_count>& cases) noexcept;
+
+// Scores every chromosome of the population on the cases through the cache,
+// with the same values, sums and best chromosome as running every chromosome on
+// every case and scoring the final stacks.
+void score_population_by_outcomes(const population_store& population, const case_states& cases,
+                                  gene_outcome_cache& cache, fitness_scores& scores) noexcept;
+
+}  // namespace stackgep

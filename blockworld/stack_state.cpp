@@ -1,0 +1,56 @@
+#include "blockworld/stack_state.hpp"
+
+#include <algorithm>
+
+#include "blockworld/scoring.hpp"
+
+namespace stackgep {
+
+int state_of_stack(const stack_cells& stack) noexcept {
+  const int height = stack_height(stack);
+  return state_index(height, std::min(correct_run(stack), height));
+}
+
+bool representative_stack(int state, stack_cells& stack) noexcept {
+  int height = 0;
+  while (state_index(height + 1, 0) <= state) {
+    ++height;
+  }
+  const int correct = state - state_index(height, 0);
+  stack.fill(empty_cell);
+  for (int slot = 0; slot < correct; ++slot) {
+    stack[slot] = target_word[slot];
+  }
+  if (correct == height) {
+    return true;
+  }
+  // Above the correct run: the remaining letters rotated by one, so the first
+  // of them is out of place.
+  const int remaining = stack_capacity - correct;
+  if (remaining < 2) {
+    return false;
+  }
+  for (int slot = correct; slot < height; ++slot) {
+    stack[slot] = target_word[correct + (slot - correct + 1) % remaining];
+  }
+  return true;
+}
+
+const std::array<int, stack_state_count + 1>& points_of_states() noexcept {
+  static const std::array<int, stack_state_count + 1> points = [] {
+    std::array<int, stack_state_count + 1> table{};
+    for (int state = 0; state < stack_state_count; ++state) {
+      stack_cells stack;
+      if (representative_stack(state, stack)) {
+        table[state] = score_case(stack);
+      }
+    }
+    stack_cells failed;
+    failed.fill('-');
+    table[failed_state] = score_case(failed);
+    return table;
+  }();
+  return points;
+}
+
+}  // namespace stackgep

@@ -1,0 +1,36 @@
+// The block world as the interpreter sees it. Values never carry letters: a
+// gene reads a stack only through "is it empty", "is it correct" and "is a
+// letter needed", a removal takes the top block away and a placement puts the
+// next needed letter on a correct stack. So what a gene does to a stack
+// depends only on the stack's height h and the length m of its correct bottom
+// run, and the points of a final stack depend only on those two as well: 55
+// states (h = 0..9, m = 0..h; the state h = 9, m = 8 has no stack).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "blockworld/world.hpp"
+
+namespace stackgep {
+
+inline constexpr int stack_state_count = 55;
+// Outcome values beside the states: the case failed, or not yet known.
+inline constexpr std::uint8_t failed_state = stack_state_count;
+inline constexpr std::uint8_t unknown_state = 0xFF;
+
+[[nodiscard]] constexpr int state_index(int height, int correct) noexcept {
+  return height * (height + 1) / 2 + correct;
+}
+
+// The state of a stack: its height and its correct bottom run.
+[[nodiscard]] int state_of_stack(const stack_cells& stack) noexcept;
+
+// A stack in the given state: the first m letters of the word, then letters
+// of the word out of place. Returns false for the state without a stack.
+bool representative_stack(int state, stack_cells& stack) noexcept;
+
+// Points of a final stack in each state, and 0 for a failed case.
+[[nodiscard]] const std::array<int, stack_state_count + 1>& points_of_states() noexcept;
+
+}  // namespace stackgep

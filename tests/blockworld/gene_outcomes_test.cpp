@@ -1,0 +1,194 @@
+// The gene outcome tables must agree with the interpreter on every stack: a
+// gene's effect may depend only on the stack's height and correct bottom run.
+#include "blockworld/gene_outcomes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "blockworld/fitness_cases.hpp"
+#include "blockworld/interpreter.hpp"
+#include "blockworld/single_run.hpp"
+#include "chromosome/initial_population.hpp"
+#include "expression/do_until.hpp"
+
+namespace stackgep {
+namespace {
+
+// Genes of the worked interpreter examples and others that exercise nesting,
+// terminal roots and loops that fail.
+const char* const example_genes[] = {
+    "ARNuuuuuu", "ACNpppppp", "Cuuuuuuuu", "Atuuuuuuu", "AANCtpppp", "AACRuputu",
+    "Cpuuuuuuu", "utpRuutpu", "RRARtttpt", "AAARtuuup", "AAAAuuuuu", "ANtAtpupu",
+    "NAAAtuput", "NNNNtuuuu", "ARuNtuuuu", "ACpRuuutp", "AuAutpupt", "ARtApuupt",
+};
+
+// A random gene of the shape the operators keep: any symbol in the head, the
+// root included, and terminals in the tail.
+std::string random_gene(std::mt19937& rng) {
+  static const std::string head_symbols = "NRCAAutp";
+  static const std::string tail_symbols = "utp";
+  std::string gene;
+  for (int p = 0; p < gene_length; ++p) {
+    const std::string& from = p < head_length ? head_symbols : tail_symbols;
+    gene += from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+  }
+  return gene;
+}
+
+// A random stack of the given height whose correct bottom run is exactly
+// `correct` blocks long, or false when no such stack exists.
+bool random_stack(int height, int correct, std::mt19937& rng, stack_cells& stack) {
+  std::string rest(target_word.substr(correct));
+  if (correct < height && rest.size() < 2) {
+    return false;
+  }
+  do {
+    std::shuffle(rest.begin(), rest.end(), rng);
+  } while (correct < height && rest[0] == target_word[correct]);
+  const std::string letters = std::string(target_word.substr(0, correct)) + rest;
+  stack = stack_of(std::string_view(letters).substr(0, height));
+  return true;
+}
+
+TEST(gene_outcomes, every_state_of_every_gene_matches_the_interpreter_on_varied_stacks) {
+  std::mt19937 rng(20261213);
+  std::vector<std::string> genes(std::begin(example_genes), std::end(example_genes));
+  for (int i = 0; i < 400; ++i) {
+    genes.push_back(random_gene(rng));
+  }
+  int compared = 0;
+  for (const std::string& gene : genes) {
+    const gene_symbols symbols(gene.data(), gene_length);
+    const expressed_gene expressed = express_gene(symbols);
+    for (int height = 0; height <= stack_capacity; ++height) {
+      for (int correct = 0; correct <= height; ++correct) {
+        const int state = state_index(height, correct);
+        const std::uint8_t tabled = gene_outcome(symbols, state);
+        for (int sample = 0; sample < 4; ++sample) {
+          stack_cells stack;
+          if (!random_stack(height, correct, rng, stack)) {
+            continue;
+          }
+          ASSERT_EQ(state_of_stack(stack), state);
+          world w = make_world(stack);
+          const bool finished = run_expressed_gene(expressed, w);
+          const std::uint8_t direct =
+              finished ? static_cast<std::uint8_t>(state_of_stack(w.stack)) : failed_state;
+          ASSERT_EQ(tabled, direct)
+              << "gene " << gene << " on " << std::string(stack.begin(), stack.end());
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 400 * 50);
+}
+
+TEST(gene_outcomes, points_of_a_state_are_the_points_of_its_stacks) {
+  std::mt19937 rng(7);
+  for (int height = 0; height <= stack_capacity; ++height) {
+    for (int correct = 0; correct <= height; ++correct) {
+      stack_cells stack;
+      for (int sample = 0; sample < 8 && random_stack(height, correct, rng, stack); ++sample) {
+        EXPECT_EQ(points_of_states()[state_index(height, correct)], score_case(stack))
+            << std::string(stack.begin(), stack.end());
+      }
+    }
+  }
+  stack_cells failed;
+  failed.fill(failure_marker);
+  EXPECT_EQ(points_of_states()[failed_state], score_case(failed));
+}
+
+TEST(gene_outcomes, the_key_holds_the_expressed_symbols_only) {
+  struct row {
+    const char* shows;
+    std::array<int, gene_length> a;
+    std::array<int, gene_length> b;
+    bool same;
+  };
+  const row rows[] = {
+      {"unread positions do not matter",
+       {3, 6, 6, 6, 6, 6, 6, 6, 6},
+       {3, 6, 1, 4, 8, 7, 6, 7, 8},
+       true},
+      {"both codes of A are one symbol",
+       {4, 6, 7, 6, 6, 6, 6, 6, 6},
+       {5, 6, 7, 6, 6, 6, 6, 6, 6},
+       true},
+      {"a read position matters", {4, 6, 7, 6, 6, 6, 6, 6, 6}, {4, 6, 8, 6, 6, 6, 6, 6, 6}, false},
+      {"a terminal root reads one position",
+       {6, 1, 1, 1, 6, 6, 6, 6, 6},
+       {6, 7, 8, 2, 7, 7, 7, 7, 7},
+       true},
+      {"roots of different symbols differ",
+       {6, 6, 6, 6, 6, 6, 6, 6, 6},
+       {7, 6, 6, 6, 6, 6, 6, 6, 6},
+       false},
+      {"a shape read further differs",
+       {1, 6, 6, 6, 6, 6, 6, 6, 6},
+       {1, 1, 6, 6, 6, 6, 6, 6, 6},
+       false},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(expressed_key(r.a) == expressed_key(r.b), r.same) << r.shows;
+  }
+}
+
+// Scores populations both ways: by running the interpreter on every chromosome
+// and case, and through the outcome cache.
+TEST(gene_outcomes, population_scores_equal_those_of_running_every_chromosome_on_every_case) {
+  random_generator random(4242);
+  auto exact = std::make_unique<fitness_case_areas>();
+  auto expression = std::make_unique<expression_areas>();
+  auto do_until = std::make_unique<do_until_areas>();
+  gene_outcome_cache cache;
+  std::mt19937 rng(99);
+  for (int round = 0; round < 40; ++round) {
+    population_store population;
+    draw_population(random, population);
+    // Terminal roots and other shapes that only mutation makes.
+    for (int n = 0; n < 200; ++n) {
+      const int position = std::uniform_int_distribution<int>(0, population_length - 1)(rng);
+      const bool head = position % gene_length < head_length;
+      population.codes[position] = std::uniform_int_distribution<int>(head ? 1 : 6, 8)(rng);
+    }
+    rebuild_symbols(population);
+
+    express_population(population, *expression);
+    decompose_population(*expression, *do_until);
+    build_fitness_cases(random, *exact);
+    execute_population(*expression, *do_until, *exact);
+    fitness_scores expected;
+    score_population(*exact, expected);
+
+    fitness_scores tabled;
+    score_population_by_outcomes(population, states_of_cases(exact->cases), cache, tabled);
+    ASSERT_EQ(tabled.fitness_values, expected.fitness_values) << "round " << round;
+    ASSERT_EQ(tabled.best_index, expected.best_index);
+    ASSERT_EQ(tabled.best_fitness, expected.best_fitness);
+  }
+}
+
+TEST(gene_outcomes, the_cache_empties_itself_before_it_overflows_and_keeps_handed_out_rows) {
+  gene_outcome_cache cache;
+  for (std::uint32_t key = 1; cache.size() < gene_outcome_cache::fill_limit; ++key) {
+    cache.row_for(key << 4 | 1).next[0] = 7;
+  }
+  EXPECT_EQ(cache.clears(), 0);
+  cache.make_room(gene_total);
+  EXPECT_EQ(cache.clears(), 1);
+  EXPECT_EQ(cache.size(), 0);
+  gene_outcome_row& row = cache.row_for(1 << 4 | 1);
+  EXPECT_EQ(row.next[0], unknown_state) << "an emptied cache hands out fresh rows";
+  row.next[0] = 3;
+  EXPECT_EQ(&cache.row_for(1 << 4 | 1), &row);
+  EXPECT_EQ(cache.row_for(1 << 4 | 1).next[0], 3);
+}
+
+}  // namespace
+}  // namespace stackgep
