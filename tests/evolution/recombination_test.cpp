@@ -1,0 +1,142 @@
+#include "evolution/recombination.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "chromosome/initial_population.hpp"
+#include "evolution/transposition.hpp"
+
+namespace stackgep {
+namespace {
+
+// Recombination only moves codes, so every cell gets a value of its own here
+// (1000 + its population position): wherever a code ends up shows where it
+// came from.
+population_store tagged_population() {
+  population_store population;
+  for (int n = 0; n < population_length; ++n) {
+    population.codes[n] = 1000 + n;
+  }
+  return population;
+}
+
+std::uint32_t seed_where(const std::function<bool(random_generator&)>& wanted) {
+  for (std::uint32_t seed = 1; seed < 1000000; ++seed) {
+    random_generator random(seed);
+    if (wanted(random)) {
+      return seed;
+    }
+  }
+  ADD_FAILURE() << "no seed makes the wanted draws";
+  return 0;
+}
+
+TEST(recombination, one_point_exchanges_every_position_from_the_crossover_point_on) {
+  struct row {
+    const char* what;
+    int point;
+  };
+  const row rows[] = {
+      {"point 1 keeps only position 0", 1},
+      {"point 26 exchanges only position 26", 26},
+      {"point 13, inside a tail", 13},
+      {"point 20, inside a head", 20},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    random_generator random(seed_where([&](random_generator& draws) {
+      std::array<int, 2> pair{};
+      draw_distinct_chromosomes(draws, pair);
+      return random_between(draws, 1, 26, 0) == r.point;
+    }));
+    random_generator replay = random;
+    std::array<int, 2> pair{};
+    draw_distinct_chromosomes(replay, pair);
+    EXPECT_EQ(random_between(replay, 1, 26, 0), r.point);
+
+    population_store population = tagged_population();
+    const population_store before = population;
+    recombine_one_point(random, population);
+    for (int k = 0; k < population_size; ++k) {
+      for (int p = 0; p < chromosome_length; ++p) {
+        int source_row = k;
+        if (p >= r.point && k == pair[0]) {
+          source_row = pair[1];
+        } else if (p >= r.point && k == pair[1]) {
+          source_row = pair[0];
+        }
+        ASSERT_EQ(population.codes[population_index(k, 0, p)],
+                  before.codes[population_index(source_row, 0, p)])
+            << "row " << k << ", position " << p;
+      }
+    }
+    EXPECT_EQ(random.state(), replay.state());
+  }
+}
+
+TEST(recombination, twenty_partners_are_drawn_first_and_each_pair_exchanges_one_gene) {
+  std::array<int, gene_count> genes_seen{};
+  for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE(seed);
+    random_generator random(seed);
+    random_generator replay = random;
+    std::array<int, 20> partners{};
+    draw_distinct_chromosomes(replay, partners);
+    std::array<int, 10> genes{};
+    for (int& gene : genes) {
+      gene = random_between(replay, 0, 2, 0);
+      ++genes_seen[gene];
+    }
+
+    population_store population = tagged_population();
+    const population_store before = population;
+    recombine_genes(random, population);
+
+    // Pair (r, s) exchanging gene g: row r = genes of r with gene g of s.
+    std::array<int, population_size> partner{};
+    std::array<int, population_size> exchanged_gene{};
+    partner.fill(-1);
+    for (int k = 0; k < 10; ++k) {
+      partner[partners[2 * k]] = partners[2 * k + 1];
+      partner[partners[2 * k + 1]] = partners[2 * k];
+      exchanged_gene[partners[2 * k]] = genes[k];
+      exchanged_gene[partners[2 * k + 1]] = genes[k];
+    }
+    for (int k = 0; k < population_size; ++k) {
+      for (int j = 0; j < gene_count; ++j) {
+        const int source_row = partner[k] >= 0 && exchanged_gene[k] == j ? partner[k] : k;
+        for (int p = 0; p < gene_length; ++p) {
+          ASSERT_EQ(population.codes[population_index(k, j, p)],
+                    before.codes[population_index(source_row, j, p)])
+              << "row " << k << ", gene " << j << ", position " << p;
+        }
+      }
+    }
+    EXPECT_EQ(random.state(), replay.state());
+  }
+  for (int j = 0; j < gene_count; ++j) {
+    EXPECT_GT(genes_seen[j], 0) << "gene " << j << " never exchanged by these seeds";
+  }
+}
+
+TEST(recombination, copies_of_one_chromosome_stay_unchanged) {
+  for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+    random_generator random(seed);
+    population_store population;
+    draw_population(random, population);
+    for (int k = 1; k < population_size; ++k) {
+      std::copy_n(population.codes.begin(), chromosome_length,
+                  population.codes.begin() + population_index(k, 0, 0));
+    }
+    const population_store before = population;
+    recombine_one_point(random, population);
+    recombine_genes(random, population);
+    EXPECT_EQ(population.codes, before.codes) << seed;
+  }
+}
+
+}  // namespace
+}  // namespace stackgep

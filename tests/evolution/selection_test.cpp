@@ -1,0 +1,206 @@
+#include "evolution/selection.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string_view>
+
+#include "chromosome/initial_population.hpp"
+
+namespace stackgep {
+namespace {
+
+fitness_scores scores_of(const std::array<double, population_size>& fitness_values) {
+  fitness_scores scores;
+  scores.fitness_values = fitness_values;
+  return scores;
+}
+
+// Fitness 1 for chromosomes 0..19 and 3 for 20..29.
+std::array<double, population_size> ones_then_threes() {
+  std::array<double, population_size> values{};
+  for (int k = 0; k < population_size; ++k) {
+    values[k] = k < 20 ? 1.0 : 3.0;
+  }
+  return values;
+}
+
+std::array<double, population_size> only_first(double fitness) {
+  std::array<double, population_size> values{};
+  values[0] = fitness;
+  return values;
+}
+
+std::array<double, population_size> all_equal(double fitness) {
+  std::array<double, population_size> values{};
+  values.fill(fitness);
+  return values;
+}
+
+TEST(selection, wheels_give_each_chromosome_slots_by_its_fitness) {
+  struct row {
+    const char* what;
+    std::array<double, population_size> fitness_values;
+    std::function<int(int)> bound;  // expected entry i
+  };
+  const row rows[] = {
+      {"equal fitness: ten slots each", all_equal(4.0), [](int i) { return 10 * (i + 1); }},
+      {"only chromosome 0 scores: it owns the whole wheel", only_first(30.0),
+       [](int) { return 300; }},
+      // The divisor 50.00000000000001 puts each quotient just below 6 or 18; the
+      // previous bound is added before truncating, so chromosome 0 owns 5
+      // slots, 1..19 six each, 20..29 eighteen each, and the total is 299.
+      {"fitness 1 then 3: truncation loses one slot", ones_then_threes(),
+       [](int i) { return i < 20 ? 5 + 6 * i : 119 + 18 * (i - 19); }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const generation_statistics statistics = compute_statistics(scores_of(r.fitness_values));
+    const roulette_wheel wheel = build_roulette_wheel(r.fitness_values, statistics.average_fitness,
+                                                      statistics.relative_fitness_sum);
+    for (int i = 0; i < population_size; ++i) {
+      EXPECT_EQ(wheel[i], r.bound(i)) << "entry " << i;
+    }
+  }
+}
+
+TEST(selection, a_spin_selects_the_first_chromosome_whose_bound_reaches_it) {
+  roulette_wheel mixed{};  // the wheel of fitness 1 then 3
+  for (int i = 0; i < population_size; ++i) {
+    mixed[i] = i < 20 ? 5 + 6 * i : 119 + 18 * (i - 19);
+  }
+  roulette_wheel zeros_first{};  // chromosomes 0..9 own no slot
+  for (int i = 10; i < population_size; ++i) {
+    zeros_first[i] = 15 * (i - 9);
+  }
+  roulette_wheel gap = mixed;  // chromosome 3 owns no slot
+  gap[3] = gap[2];
+  struct row {
+    const char* what;
+    const roulette_wheel& wheel;
+    int spin;
+    int chromosome;
+  };
+  const row rows[] = {
+      {"spin 1 selects the first owner", mixed, 1, 0},
+      {"a spin equal to a bound selects that bound's chromosome", mixed, 5, 0},
+      {"one past a bound selects the next chromosome", mixed, 6, 1},
+      {"bound of chromosome 1", mixed, 11, 1},
+      {"bound of chromosome 19", mixed, 119, 19},
+      {"first slot of chromosome 20", mixed, 120, 20},
+      {"the last slot", mixed, 299, 29},
+      {"spin 1 skips chromosomes without slots", zeros_first, 1, 10},
+      {"upper bound of the first owner", zeros_first, 15, 10},
+      {"after the first owner", zeros_first, 16, 11},
+      {"a chromosome without slots is never selected", gap, gap[2], 2},
+      {"the slot after an empty share", gap, gap[2] + 1, 4},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(chromosome_at(r.wheel, r.spin), r.chromosome) << r.what;
+  }
+}
+
+TEST(selection, every_row_becomes_a_copy_of_the_chromosome_its_spin_selected) {
+  struct row {
+    const char* what;
+    std::array<double, population_size> fitness_values;
+  };
+  const row rows[] = {
+      {"fitness 1 then 3", ones_then_threes()},
+      {"only chromosome 0 scores", only_first(30.0)},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    random_generator random(41);
+    population_store population;
+    draw_population(random, population);
+    const population_store before = population;
+    const fitness_scores scores = scores_of(r.fitness_values);
+    const generation_statistics statistics = compute_statistics(scores);
+
+    // All thirty spins are drawn before any row is filled.
+    random_generator replay = random;
+    const roulette_wheel wheel = build_roulette_wheel(r.fitness_values, statistics.average_fitness,
+                                                      statistics.relative_fitness_sum);
+    std::array<int, population_size> spins{};
+    int previous = 0;
+    for (int& spin : spins) {
+      spin = random_between(replay, 1, wheel[population_size - 1], previous);
+      previous = spin;
+    }
+
+    select_by_roulette(scores, statistics, random, population);
+    for (int k = 0; k < population_size; ++k) {
+      const int selected = chromosome_at(wheel, spins[k]);
+      if (r.fitness_values[1] == 0.0) {
+        ASSERT_EQ(selected, 0);
+      }
+      for (int p = 0; p < chromosome_length; ++p) {
+        ASSERT_EQ(population.codes[population_index(k, 0, p)],
+                  before.codes[population_index(selected, 0, p)])
+            << "row " << k << ", position " << p;
+      }
+    }
+    EXPECT_EQ(random.state(), replay.state());
+    EXPECT_EQ(population.symbols, before.symbols) << "selection leaves the symbols alone";
+  }
+}
+
+class elitism : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    random_generator random(43);
+    draw_population(random, population_);
+    record(0, "AACRuputu ARNuuuuuu Atuuuuuuu");
+    record(1, "Cpuuuuuuu NARuuuuuu AANCtpppp");
+    record(2, "RRuuuuuuu CRpuuuuuu ACNpppppp");
+  }
+  void record(int generation, std::string_view genes) {
+    int n = 0;
+    for (const char symbol : genes) {
+      if (symbol != ' ') {
+        records_.best_chromosome_history[generation][n++] = symbol;
+      }
+    }
+  }
+
+  population_store population_;
+  run_records records_;
+};
+
+TEST_F(elitism, the_previous_best_returns_as_row_zero_with_a_as_code_four) {
+  struct row {
+    int generation;
+    int recorded_row;
+  };
+  for (const row r : {row{1, 0}, row{3, 2}, row{2, 1}}) {
+    SCOPED_TRACE(r.generation);
+    // Row 0 as breeding left it, with "A" carried as code 5.
+    for (int p = 0; p < chromosome_length; ++p) {
+      population_.codes[p] = 5;
+      population_.symbols[p] = 'A';
+    }
+    const population_store before = population_;
+    insert_elite(r.generation, records_, population_);
+    const chromosome_symbols& best = records_.best_chromosome_history[r.recorded_row];
+    constexpr std::string_view codes_of = "NRCA.utp";  // code n + 1 at index n
+    for (int p = 0; p < chromosome_length; ++p) {
+      EXPECT_EQ(population_.symbols[p], best[p]) << p;
+      EXPECT_EQ(population_.codes[p], static_cast<int>(codes_of.find(best[p])) + 1) << p;
+    }
+    for (int n = chromosome_length; n < population_length; ++n) {
+      ASSERT_EQ(population_.codes[n], before.codes[n]) << n;
+      ASSERT_EQ(population_.symbols[n], before.symbols[n]) << n;
+    }
+  }
+}
+
+TEST_F(elitism, generation_zero_keeps_its_row_zero) {
+  const population_store before = population_;
+  insert_elite(0, records_, population_);
+  EXPECT_EQ(population_.codes, before.codes);
+  EXPECT_EQ(population_.symbols, before.symbols);
+}
+
+}  // namespace
+}  // namespace stackgep
