@@ -63,6 +63,31 @@ TEST(random_draws, ranged_draws_reduce_to_the_decimal_magnitude_of_the_upper_bou
   }
 }
 
+// The reduction as a cascade of moduli, each applied only when the value
+// reaches it, for the five magnitude classes of the upper bound.
+int reduce_by_cascade(int x, int hi) {
+  static const int cascades[5][6] = {{30000, 20000, 10000, 1000, 100, 10},
+                                     {30000, 20000, 10000, 1000, 100, 0},
+                                     {30000, 20000, 10000, 1000, 0, 0},
+                                     {30000, 20000, 10000, 0, 0, 0},
+                                     {0, 0, 0, 0, 0, 0}};
+  const int magnitude = hi <= 9 ? 0 : hi <= 99 ? 1 : hi <= 999 ? 2 : hi <= 9999 ? 3 : 4;
+  for (const int modulus : cascades[magnitude]) {
+    if (modulus != 0 && x >= modulus) {
+      x %= modulus;
+    }
+  }
+  return x;
+}
+
+TEST(random_draws, the_reduction_equals_the_cascade_of_moduli_for_every_raw_draw) {
+  for (const int hi : {-3, 0, 9, 10, 99, 100, 810, 999, 1000, 9999, 10000, 32768}) {
+    for (int x = 0; x < 32768; ++x) {
+      ASSERT_EQ(reduce_draw(x, hi), reduce_by_cascade(x, hi)) << "draw " << x << ", hi " << hi;
+    }
+  }
+}
+
 TEST(random_draws, bounds_above_32768_return_previous_without_drawing) {
   random_generator random(99);
   EXPECT_EQ(random_between(random, 0, 40000, 17), 17);
