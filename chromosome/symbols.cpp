@@ -2,16 +2,6 @@
 
 namespace stackgep {
 
-bool symbol_of_code(int code, char& symbol) noexcept {
-  for (int k = 0; k < symbol_count; ++k) {
-    if (symbol_codes[k] == code) {
-      symbol = symbol_table[k];
-      return true;
-    }
-  }
-  return false;
-}
-
 bool code_of_symbol(char symbol, int& code) noexcept {
   for (int k = 0; k < symbol_count; ++k) {
     if (symbol_table[k] == symbol) {

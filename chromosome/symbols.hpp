@@ -33,9 +33,27 @@ inline constexpr char equal_symbol = '=';
   return chromosome * chromosome_length + gene * gene_length + position;
 }
 
+// Symbol of every code 0..8 as the scan of the code table finds it (the
+// first entry holding the code), 0 for a code that no entry holds.
+inline constexpr std::array<char, symbol_count + 1> symbol_by_code = [] {
+  std::array<char, symbol_count + 1> table{};
+  for (int k = 0; k < symbol_count; ++k) {
+    if (table[symbol_codes[k]] == 0) {
+      table[symbol_codes[k]] = symbol_table[k];
+    }
+  }
+  return table;
+}();
+
 // The symbol of `code`, written to `symbol`; a code that matches no table
 // entry leaves `symbol` as it was. Returns whether a symbol was found.
-bool symbol_of_code(int code, char& symbol) noexcept;
+inline bool symbol_of_code(int code, char& symbol) noexcept {
+  if (code < 0 || code > symbol_count || symbol_by_code[code] == 0) {
+    return false;
+  }
+  symbol = symbol_by_code[code];
+  return true;
+}
 
 // The code of `symbol`, written to `code`: the first table entry that holds
 // the symbol, so "A" is always 4. A symbol outside the table ("=", "#", any
