@@ -1,0 +1,121 @@
+#include "tools/lab/arguments.hpp"
+
+#include <cctype>
+#include <limits>
+
+namespace stackgep::lab {
+
+namespace {
+
+constexpr std::string_view chromosome_alphabet = "NRCAutp";
+
+std::string quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+bool is_blank(char c) noexcept {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+bool read_seed(std::string_view text, std::uint32_t& seed) noexcept {
+  if (text.empty() || text.size() > std::numeric_limits<std::uint32_t>::digits10 + 1) {
+    return false;
+  }
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (value > std::numeric_limits<std::uint32_t>::max()) {
+    return false;
+  }
+  seed = static_cast<std::uint32_t>(value);
+  return true;
+}
+
+// "gene 1, position 6" for chromosome position 15.
+std::string place_of(int position) {
+  return "gene " + std::to_string(position / gene_length) + ", position " +
+         std::to_string(position % gene_length);
+}
+
+}  // namespace
+
+std::uint32_t parse_seed(std::string_view text, std::string_view option) {
+  std::uint32_t seed = 0;
+  if (!read_seed(text, seed)) {
+    throw usage_error(std::string(option) + ": expected a clock seed 0..4294967295, got " +
+                      quoted(text));
+  }
+  return seed;
+}
+
+seed_range parse_seed_range(std::string_view text, std::string_view option) {
+  const std::size_t dash = text.find('-');
+  seed_range range;
+  const bool read = dash == std::string_view::npos
+                        ? read_seed(text, range.first) && read_seed(text, range.last)
+                        : read_seed(text.substr(0, dash), range.first) &&
+                              read_seed(text.substr(dash + 1), range.last);
+  if (!read) {
+    throw usage_error(std::string(option) +
+                      ": expected a range A-B of clock seeds 0..4294967295, got " + quoted(text));
+  }
+  if (range.first > range.last) {
+    throw usage_error(std::string(option) + ": the range " + std::string(text) +
+                      " is empty; expected A-B with A <= B");
+  }
+  return range;
+}
+
+chromosome_symbols parse_chromosome(std::string_view text) {
+  std::string symbols;
+  bool blank_inside_gene = false;
+  for (const char c : text) {
+    if (is_blank(c)) {
+      blank_inside_gene = blank_inside_gene || symbols.size() % gene_length != 0;
+    } else {
+      symbols += c;
+    }
+  }
+  if (symbols.size() != static_cast<std::size_t>(chromosome_length)) {
+    throw usage_error("chromosome: expected 27 symbols (three genes of 9), got " +
+                      std::to_string(symbols.size()));
+  }
+  if (blank_inside_gene) {
+    throw usage_error("chromosome: a blank inside a gene; blanks may only separate the genes");
+  }
+  chromosome_symbols chromosome{};
+  for (int p = 0; p < chromosome_length; ++p) {
+    const char symbol = symbols[static_cast<std::size_t>(p)];
+    if (chromosome_alphabet.find(symbol) == std::string_view::npos) {
+      throw usage_error("chromosome: '" + std::string(1, symbol) + "' at " + place_of(p) +
+                        " is not a symbol; expected one of " + std::string(chromosome_alphabet));
+    }
+    if (p % gene_length >= head_length && !is_terminal_symbol(symbol)) {
+      throw usage_error("chromosome: function '" + std::string(1, symbol) + "' at " + place_of(p) +
+                        " stands in the tail; positions 4..8 take only u, t, p");
+    }
+    chromosome[static_cast<std::size_t>(p)] = symbol;
+  }
+  return chromosome;
+}
+
+stack_cells parse_stack(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char letter = text[i];
+    if (target_word.find(letter) == std::string_view::npos) {
+      throw usage_error("--stack: '" + std::string(1, letter) + "' in " + quoted(text) +
+                        " is not a letter of \"universal\"");
+    }
+    if (text.find(letter) != i) {
+      throw usage_error("--stack: '" + std::string(1, letter) + "' appears twice in " +
+                        quoted(text) + "; each letter of \"universal\" may stand once");
+    }
+  }
+  return stack_of(text);
+}
+
+}  // namespace stackgep::lab

@@ -1,0 +1,131 @@
+#include "tools/lab/plot.hpp"
+
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "blockworld/scoring.hpp"
+
+namespace stackgep::lab {
+
+namespace {
+
+constexpr double picture_width = 760;
+constexpr double picture_height = 620;
+constexpr double panel_left = 80;
+constexpr double panel_width = 640;
+constexpr double panel_height = 190;
+constexpr double x_axis_end = generation_count;  // the axis runs 0..100
+constexpr int x_tick_step = 10;
+
+std::string coordinate(double value) {
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(2) << value;
+  return text.str();
+}
+
+std::string tick_label(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+// One chart: a frame, ticks and labels on both axes, and the given curves.
+struct panel {
+  double top;
+  double y_max;
+  double y_tick_step;
+  const char* y_label;
+
+  [[nodiscard]] double x_of(double generation) const noexcept {
+    return panel_left + generation / x_axis_end * panel_width;
+  }
+  [[nodiscard]] double y_of(double value) const noexcept {
+    return top + panel_height - value / y_max * panel_height;
+  }
+
+  void draw_axes(std::ostream& svg) const {
+    const double bottom = top + panel_height;
+    svg << "  <rect x=\"" << coordinate(panel_left) << "\" y=\"" << coordinate(top) << "\" width=\""
+        << coordinate(panel_width) << "\" height=\"" << coordinate(panel_height)
+        << "\" fill=\"none\" stroke=\"black\"/>\n";
+    for (int g = 0; g <= generation_count; g += x_tick_step) {
+      const double x = x_of(g);
+      svg << "  <line x1=\"" << coordinate(x) << "\" y1=\"" << coordinate(bottom) << "\" x2=\""
+          << coordinate(x) << "\" y2=\"" << coordinate(bottom + 5) << "\" stroke=\"black\"/>\n";
+      svg << "  <text x=\"" << coordinate(x) << "\" y=\"" << coordinate(bottom + 18)
+          << "\" text-anchor=\"middle\">" << g << "</text>\n";
+    }
+    const int y_ticks = static_cast<int>(std::lround(y_max / y_tick_step));
+    for (int t = 0; t <= y_ticks; ++t) {
+      const double value = t * y_tick_step;
+      const double y = y_of(value);
+      svg << "  <line x1=\"" << coordinate(panel_left - 5) << "\" y1=\"" << coordinate(y)
+          << "\" x2=\"" << coordinate(panel_left) << "\" y2=\"" << coordinate(y)
+          << "\" stroke=\"black\"/>\n";
+      svg << "  <text x=\"" << coordinate(panel_left - 8) << "\" y=\"" << coordinate(y + 4)
+          << "\" text-anchor=\"end\">" << tick_label(value) << "</text>\n";
+    }
+    svg << "  <text x=\"" << coordinate(panel_left + panel_width / 2) << "\" y=\""
+        << coordinate(bottom + 38) << "\" text-anchor=\"middle\">generation</text>\n";
+    const double middle = top + panel_height / 2;
+    svg << "  <text x=\"20\" y=\"" << coordinate(middle) << "\" text-anchor=\"middle\" "
+        << "transform=\"rotate(-90 20 " << coordinate(middle) << ")\">" << y_label << "</text>\n";
+  }
+
+  // Generations without a value (no run reached them) are left out.
+  void draw_curve(std::ostream& svg, const generation_curve& values, const char* colour,
+                  const char* dashes, const char* name) const {
+    svg << "  <polyline class=\"" << name << "\" fill=\"none\" stroke=\"" << colour
+        << "\" stroke-width=\"2\"" << dashes << " points=\"";
+    const char* separator = "";
+    for (int g = 0; g < generation_count; ++g) {
+      const double value = values[static_cast<std::size_t>(g)];
+      if (!std::isnan(value)) {
+        svg << separator << coordinate(x_of(g)) << ',' << coordinate(y_of(value));
+        separator = " ";
+      }
+    }
+    svg << "\"/>\n";
+  }
+};
+
+}  // namespace
+
+void write_study_plot(const study_result& result, std::ostream& svg) {
+  const panel probability{50, 1.0, 0.25, "P(i), cumulative probability of success"};
+  const panel fitness{340, static_cast<double>(max_fitness), 5.0, "fitness"};
+
+  svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << picture_width << "\" height=\""
+      << picture_height << "\" viewBox=\"0 0 " << picture_width << ' ' << picture_height
+      << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
+      << "  <rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+      << "  <text x=\"" << coordinate(panel_left + panel_width / 2)
+      << "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">stackgep-lab study: clock seeds "
+      << result.seeds.first << "-" << result.seeds.last << ", " << result.runs << " runs</text>\n";
+
+  probability.draw_axes(svg);
+  probability.draw_curve(svg, result.success_probability, "#1f5fa8", "", "success_probability");
+
+  fitness.draw_axes(svg);
+  fitness.draw_curve(svg, result.mean_best_fitness, "#b03a2e", "", "mean_best_fitness");
+  fitness.draw_curve(svg, result.mean_average_fitness, "#2e7d32", " stroke-dasharray=\"6 4\"",
+                     "mean_average_fitness");
+  const double legend_y = fitness.top + panel_height + 62;
+  svg << "  <line x1=\"" << coordinate(panel_left) << "\" y1=\"" << coordinate(legend_y - 4)
+      << "\" x2=\"" << coordinate(panel_left + 30) << "\" y2=\"" << coordinate(legend_y - 4)
+      << "\" stroke=\"#b03a2e\" stroke-width=\"2\"/>\n"
+      << "  <text x=\"" << coordinate(panel_left + 36) << "\" y=\"" << coordinate(legend_y)
+      << "\">mean best fitness</text>\n"
+      << "  <line x1=\"" << coordinate(panel_left + 200) << "\" y1=\"" << coordinate(legend_y - 4)
+      << "\" x2=\"" << coordinate(panel_left + 230) << "\" y2=\"" << coordinate(legend_y - 4)
+      << "\" stroke=\"#2e7d32\" stroke-width=\"2\" stroke-dasharray=\"6 4\"/>\n"
+      << "  <text x=\"" << coordinate(panel_left + 236) << "\" y=\"" << coordinate(legend_y)
+      << "\">mean average fitness</text>\n"
+      << "</svg>\n";
+}
+
+}  // namespace stackgep::lab

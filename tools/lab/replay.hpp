@@ -1,0 +1,68 @@
+// Replaying one program start: the same report bytes as build/stackgep writes
+// when its clock reads the seed, with the dialogue answered from the command
+// line, a summary instead of the console, and an optional per-pass trace.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "driver/program.hpp"
+
+namespace stackgep::lab {
+
+// Where a report goes when none is asked for; it opens for appending and
+// keeps nothing.
+inline constexpr const char* discarded_report = "/dev/null";
+
+// Where the first perfect chromosome of a program start was found: the pass
+// that the solution question followed.
+struct solution_pass {
+  int run_index = 0;
+  int generation_index = 0;
+};
+
+struct replay_summary {
+  std::uint32_t seed = 0;
+  char answer = 'y';
+  program_result result;
+  std::optional<solution_pass> solution;
+  // Lines the engine wrote to its console about the report file, each once.
+  std::vector<std::string> report_file_errors;
+
+  [[nodiscard]] bool quit() const noexcept { return result.exit_code == exit_declined; }
+};
+
+// Runs the program start whose clock read `seed`, appending to
+// `report_file_name` and answering the solution question with `answer`. When
+// `trace` is given it receives the CSV trace, header first.
+[[nodiscard]] replay_summary replay_program_start(std::uint32_t seed, char answer,
+                                                  const std::string& report_file_name,
+                                                  std::ostream* trace);
+
+// One CSV row per evaluated pass: run, generation, outcome, best fitness,
+// average fitness and the best chromosome's 27 symbols.
+class trace_writer : public pass_observer {
+ public:
+  explicit trace_writer(std::ostream& csv);
+  void on_pass(const pass_record& pass) override;
+
+ private:
+  std::ostream& csv_;
+};
+
+[[nodiscard]] const char* outcome_name(pass_outcome outcome) noexcept;
+
+// "seed 1: success rate 0.54 (54 of 100 runs); solution found at run 0,
+// generation 7", or the quitting at the question.
+[[nodiscard]] std::string summary_line(const replay_summary& summary);
+
+// The summary as one JSON object, ended by a line feed.
+[[nodiscard]] std::string summary_json(const replay_summary& summary);
+
+// Shortest decimal text that reads back as the same double.
+[[nodiscard]] std::string exact_number(double value);
+
+}  // namespace stackgep::lab

@@ -1,0 +1,60 @@
+// Studies: many program starts, each answered "y", run on several threads and
+// gathered in seed order, so the result is the same for any number of threads.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "driver/program.hpp"
+#include "tools/lab/arguments.hpp"
+#include "tools/lab/study_statistics.hpp"
+
+namespace stackgep::lab {
+
+// Per generation g, over the runs that evaluated generation g: its last pass
+// in each run (the one that bred or died out; repeated first generations
+// before it do not count).
+struct generation_totals {
+  std::array<std::int64_t, generation_count> runs_reached{};
+  generation_curve best_fitness_sum{};
+  generation_curve average_fitness_sum{};
+
+  void add(const generation_totals& other) noexcept;
+};
+
+// What one program start gives a study.
+struct start_outcome {
+  std::uint32_t seed = 0;
+  int success_count = 0;  // the engine's own count of successful runs
+  success_tally tally;
+  generation_totals generations;
+};
+
+// The program start whose clock read `seed`, answered "y", its report and
+// console discarded.
+[[nodiscard]] start_outcome study_program_start(std::uint32_t seed);
+
+// Everything a study keeps, added start by start in seed order.
+struct study_totals {
+  std::vector<std::uint32_t> seeds;
+  std::vector<int> success_counts;
+  success_tally tally;
+  generation_totals generations;
+
+  void add(const start_outcome& start);
+};
+
+// Called after each finished program start, from the thread that ran it, one
+// call at a time.
+using study_progress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+// Runs every program start of `seeds` on `jobs` threads; each start uses its
+// own engine state, so the threads share nothing but the gathering.
+[[nodiscard]] study_totals run_study(seed_range seeds, int jobs, const study_progress& progress);
+
+// The machine's cores, at least 1.
+[[nodiscard]] int default_jobs() noexcept;
+
+}  // namespace stackgep::lab

@@ -1,0 +1,165 @@
+#include "tools/lab/study_report.hpp"
+
+#include <cmath>
+#include <iomanip>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tools/lab/replay.hpp"
+
+namespace stackgep::lab {
+
+namespace {
+
+constexpr int curve_columns = 10;
+
+std::string fixed(double value, int decimals) {
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(decimals) << value;
+  return text.str();
+}
+
+double mean_or_nan(double sum, std::int64_t count) noexcept {
+  return count > 0 ? sum / static_cast<double>(count) : std::numeric_limits<double>::quiet_NaN();
+}
+
+// A JSON number, or null where a mean has no runs behind it.
+nlohmann::ordered_json number_or_null(double value) {
+  return std::isnan(value) ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
+}
+
+}  // namespace
+
+study_result summarize_study(seed_range seeds, const study_totals& totals) {
+  study_result result;
+  result.seeds = seeds;
+  result.start_seeds = totals.seeds;
+  for (const int count : totals.success_counts) {
+    result.success_rates.push_back(count * 0.01);
+    result.successful_runs += count;
+  }
+  result.runs = totals.tally.runs;
+  result.rates = spread_of(result.success_rates);
+  result.success_interval =
+      wilson_interval(result.successful_runs, result.runs, normal_quantile_95);
+  result.success_probability = cumulative_success(totals.tally);
+  result.effort = minimum_effort(result.success_probability, effort_confidence);
+  result.runs_reached = totals.generations.runs_reached;
+  for (std::size_t g = 0; g < result.runs_reached.size(); ++g) {
+    result.mean_best_fitness[g] =
+        mean_or_nan(totals.generations.best_fitness_sum[g], result.runs_reached[g]);
+    result.mean_average_fitness[g] =
+        mean_or_nan(totals.generations.average_fitness_sum[g], result.runs_reached[g]);
+  }
+  return result;
+}
+
+std::string study_text(const study_result& result) {
+  std::ostringstream text;
+  text << "program starts: " << result.success_rates.size() << " (clock seeds "
+       << result.seeds.first << "-" << result.seeds.last << "), " << result.runs << " runs\n";
+  text << "success rate per program start: mean " << fixed(result.rates.mean, 4)
+       << ", standard deviation " << fixed(result.rates.standard_deviation, 4) << ", min "
+       << fixed(result.rates.min, 2) << ", max " << fixed(result.rates.max, 2) << "\n";
+  const double share = result.runs > 0 ? static_cast<double>(result.successful_runs) /
+                                             static_cast<double>(result.runs)
+                                       : 0.0;
+  text << "per-run success probability: " << fixed(share, 4) << " (" << result.successful_runs
+       << " of " << result.runs << " runs), 95% confidence interval "
+       << fixed(result.success_interval.low, 4) << " to " << fixed(result.success_interval.high, 4)
+       << " (Wilson)\n";
+  text << "cumulative probability of success P(i) by generation i = row + column:\n";
+  text << "     ";
+  for (int column = 0; column < curve_columns; ++column) {
+    text << "  +" << column << "   ";
+  }
+  text << "\n";
+  for (int row = 0; row < generation_count; row += curve_columns) {
+    text << std::setw(4) << row << " ";
+    for (int column = 0; column < curve_columns; ++column) {
+      text << " " << fixed(result.success_probability[static_cast<std::size_t>(row + column)], 4);
+    }
+    text << "\n";
+  }
+  text << "computational effort (z = " << effort_confidence << "): ";
+  if (result.effort) {
+    text << result.effort->evaluations << " chromosome evaluations at generation "
+         << result.effort->generation << " (" << population_size << " x "
+         << result.effort->generation + 1 << " x " << result.effort->runs << " runs)\n";
+  } else {
+    text << "none, no run succeeded\n";
+  }
+  return text.str();
+}
+
+void write_study_csv(const study_result& result, std::ostream& csv) {
+  csv << "series,x,value\n";
+  for (std::size_t s = 0; s < result.success_rates.size(); ++s) {
+    csv << "success_rate," << result.start_seeds[s] << ',' << exact_number(result.success_rates[s])
+        << '\n';
+  }
+  auto curve = [&csv](const char* series, int g, double value) {
+    if (!std::isnan(value)) {
+      csv << series << ',' << g << ',' << exact_number(value) << '\n';
+    }
+  };
+  for (int g = 0; g < generation_count; ++g) {
+    const auto at = static_cast<std::size_t>(g);
+    curve("runs_reached", g, static_cast<double>(result.runs_reached[at]));
+    curve("success_probability", g, result.success_probability[at]);
+    if (const auto runs = runs_required(result.success_probability[at], effort_confidence)) {
+      curve("runs_required", g, static_cast<double>(*runs));
+      curve("effort", g, static_cast<double>(evaluations_until(g, *runs)));
+    }
+    curve("mean_best_fitness", g, result.mean_best_fitness[at]);
+    curve("mean_average_fitness", g, result.mean_average_fitness[at]);
+  }
+}
+
+std::string study_json(const study_result& result) {
+  using json = nlohmann::ordered_json;
+  json out;
+  out["seeds"] = {{"first", result.seeds.first}, {"last", result.seeds.last}};
+  out["program_starts"] = result.success_rates.size();
+  out["runs"] = result.runs;
+  out["successful_runs"] = result.successful_runs;
+  out["success_rate"] = {{"mean", result.rates.mean},
+                         {"standard_deviation", result.rates.standard_deviation},
+                         {"min", result.rates.min},
+                         {"max", result.rates.max}};
+  out["success_probability_interval"] = {{"method", "Wilson"},
+                                         {"confidence", 0.95},
+                                         {"low", result.success_interval.low},
+                                         {"high", result.success_interval.high}};
+  if (result.effort) {
+    out["computational_effort"] = {{"z", effort_confidence},
+                                   {"evaluations", result.effort->evaluations},
+                                   {"generation", result.effort->generation},
+                                   {"runs_required", result.effort->runs}};
+  } else {
+    out["computational_effort"] = nullptr;
+  }
+  json starts = json::array();
+  for (std::size_t s = 0; s < result.success_rates.size(); ++s) {
+    starts.push_back({{"seed", result.start_seeds[s]}, {"success_rate", result.success_rates[s]}});
+  }
+  out["starts"] = std::move(starts);
+  json generations = json::array();
+  for (int g = 0; g < generation_count; ++g) {
+    const auto at = static_cast<std::size_t>(g);
+    const auto runs = runs_required(result.success_probability[at], effort_confidence);
+    generations.push_back(
+        {{"generation", g},
+         {"runs_reached", result.runs_reached[at]},
+         {"success_probability", result.success_probability[at]},
+         {"runs_required", runs ? json(*runs) : json(nullptr)},
+         {"effort", runs ? json(evaluations_until(g, *runs)) : json(nullptr)},
+         {"mean_best_fitness", number_or_null(result.mean_best_fitness[at])},
+         {"mean_average_fitness", number_or_null(result.mean_average_fitness[at])}});
+  }
+  out["generations"] = std::move(generations);
+  return out.dump(2) + "\n";
+}
+
+}  // namespace stackgep::lab

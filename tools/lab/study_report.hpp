@@ -1,0 +1,43 @@
+// What a study tells: the spread of the success rates, the confidence
+// interval, the cumulative probability of success, the computational effort
+// and the fitness curves, as console text, CSV and JSON.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/lab/study.hpp"
+
+namespace stackgep::lab {
+
+struct study_result {
+  seed_range seeds;
+  std::vector<std::uint32_t> start_seeds;
+  std::vector<double> success_rates;  // per program start, as its report writes it
+  std::int64_t runs = 0;
+  std::int64_t successful_runs = 0;
+  spread rates;
+  proportion_interval success_interval;  // 95% Wilson interval of the per-run probability
+  generation_curve success_probability;  // P(i)
+  std::optional<computational_effort> effort;
+  std::array<std::int64_t, generation_count> runs_reached{};
+  // Means over the runs that reached the generation; NaN where none did.
+  generation_curve mean_best_fitness{};
+  generation_curve mean_average_fitness{};
+};
+
+[[nodiscard]] study_result summarize_study(seed_range seeds, const study_totals& totals);
+
+// The console report.
+[[nodiscard]] std::string study_text(const study_result& result);
+
+// One table of series,x,value rows: success_rate by seed, then the
+// generation curves by generation.
+void write_study_csv(const study_result& result, std::ostream& csv);
+
+// One JSON object, ended by a line feed.
+[[nodiscard]] std::string study_json(const study_result& result);
+
+}  // namespace stackgep::lab
