@@ -1,0 +1,139 @@
+// The command line: help and version, and every wrong argument ending with one
+// line on standard error that names it, exit code 2 and no file written.
+#include <gtest/gtest.h>
+
+#include "lab_run.hpp"
+#include "tools/lab/arguments.hpp"
+#include "tools/lab/output_file.hpp"
+
+namespace stackgep::lab::testing {
+namespace {
+
+TEST(command_line, help_for_the_tool_and_each_subcommand_and_the_version) {
+  struct row {
+    std::vector<std::string> arguments;
+    const char* mentions;
+  };
+  const row rows[] = {
+      {{"--help"}, "study"},
+      {{"replay", "--help"}, "--trace"},
+      {{"study", "--help"}, "--plot"},
+      {{"eval", "--help"}, "--stack"},
+      {{"--version"}, "stackgep-lab " STACKGEP_VERSION "\n"},
+  };
+  for (const row& r : rows) {
+    const lab_run run = run_tool(r.arguments);
+    EXPECT_EQ(run.exit_code, 0) << r.arguments[0];
+    EXPECT_NE(run.output.find(r.mentions), std::string::npos) << run.output;
+    EXPECT_EQ(run.error, "");
+  }
+}
+
+TEST(command_line, a_wrong_argument_is_named_on_one_line_with_exit_code_2) {
+  struct row {
+    std::vector<std::string> arguments;
+    const char* message;  // after "stackgep-lab: "
+  };
+  const std::string chromosome = "ARNuuuuuu ACNpppppp Cuuuuuuuu";
+  const row rows[] = {
+      {{}, "expected a subcommand: replay, study or eval"},
+      {{"frobnicate"}, "unknown subcommand \"frobnicate\"; expected a subcommand"},
+      {{"--colour"}, "unknown option \"--colour\"; expected a subcommand"},
+      {{"replay", "--seed", "1", "--colour"}, "--colour"},
+      {{"replay"}, "--seed is required"},
+      {{"replay", "--seed", "-1"}, "--seed: expected a clock seed 0..4294967295, got \"-1\""},
+      {{"replay", "--seed", "4294967296"}, "--seed: expected a clock seed 0..4294967295"},
+      {{"replay", "--seed", "12x"}, "--seed: expected a clock seed 0..4294967295"},
+      {{"replay", "--seed", ""}, "--seed: expected a clock seed 0..4294967295"},
+      {{"replay", "--seed", "1", "--answer", "maybe"}, "--answer: expected y or n"},
+      {{"study", "--seeds", "9-3"}, "--seeds: the range 9-3 is empty; expected A-B with A <= B"},
+      {{"study", "--seeds", "1-"}, "--seeds: expected a range A-B of clock seeds"},
+      {{"study", "--seeds", "1-4294967296"}, "--seeds: expected a range A-B of clock seeds"},
+      {{"study", "--seeds", "1-2", "--jobs", "0"}, "--jobs: expected a number of threads"},
+      {{"eval", "ARNuuuuuu"}, "chromosome: expected 27 symbols (three genes of 9), got 9"},
+      {{"eval", chromosome + "u"}, "chromosome: expected 27 symbols (three genes of 9), got 28"},
+      {{"eval", "ARNuuuuuu ACNppxppp Cuuuuuuuu"},
+       "chromosome: 'x' at gene 1, position 5 is not a symbol; expected one of NRCAutp"},
+      {{"eval", "ARNuuuuuu ACNpp=ppp Cuuuuuuuu"}, "chromosome: '=' at gene 1, position 5"},
+      {{"eval", "ARNuuuuuu ACNpppppp CuuuuuuAu"},
+       "chromosome: function 'A' at gene 2, position 7 stands in the tail"},
+      {{"eval", "ARNuRuuuu ACNpppppp Cuuuuuuuu"},
+       "chromosome: function 'R' at gene 0, position 4 stands in the tail"},
+      {{"eval", "ARNu uuuuu ACNpppppp Cuuuuuuuu"}, "chromosome: a blank inside a gene"},
+      {{"eval", chromosome, "--stack", "unx"},
+       "--stack: 'x' in \"unx\" is not a letter of \"universal\""},
+      {{"eval", chromosome, "--stack", "U"}, "--stack: 'U' in \"U\" is not a letter"},
+      {{"eval", chromosome, "--stack", "univu"}, "--stack: 'u' appears twice in \"univu\""},
+      {{"eval", chromosome, "--stack", "nu", "--seed", "3"}, "--stack excludes --seed"},
+      {{"eval", chromosome, "--seed", "x"}, "--seed: expected a clock seed 0..4294967295"},
+  };
+  for (const row& r : rows) {
+    const lab_run run = run_tool(r.arguments);
+    SCOPED_TRACE(r.message);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(lines_of(run.error).size(), 1u) << run.error;
+    EXPECT_TRUE(run.error.starts_with(std::string("stackgep-lab: "))) << run.error;
+    EXPECT_NE(run.error.find(r.message), std::string::npos) << run.error;
+  }
+}
+
+TEST(command_line, an_unwritable_output_file_is_refused_before_any_work) {
+  const scratch_folder folder;
+  const std::string missing_folder = folder.file("missing/out");
+  const std::string a_folder = folder.path().string();
+  const std::string chromosome = "ARNuuuuuu ACNpppppp Cuuuuuuuu";
+  struct row {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const row rows[] = {
+      {{"replay", "--seed", "1", "--trace", missing_folder},
+       "--trace: cannot write \"" + missing_folder + "\""},
+      {{"study", "--seeds", "1-2", "--csv", missing_folder},
+       "--csv: cannot write \"" + missing_folder + "\""},
+      {{"study", "--seeds", "1-2", "--json", folder.file("fine.json"), "--plot", a_folder},
+       "--plot: cannot write \"" + a_folder + "\""},
+  };
+  for (const row& r : rows) {
+    const lab_run run = run_tool(r.arguments);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(run.error.starts_with("stackgep-lab: " + r.message)) << run.error;
+    EXPECT_EQ(lines_of(run.error).size(), 1u) << run.error;
+    EXPECT_EQ(run.output, "");
+    // Neither the targets nor any temporary file beside them.
+    EXPECT_EQ(folder.listing(), std::vector<std::string>{}) << run.error;
+  }
+}
+
+TEST(output_file, appears_whole_on_commit_and_never_half) {
+  const scratch_folder folder;
+  const std::string target = folder.file("table.csv");
+  {
+    output_file file(target, "--csv");
+    file.stream() << "a,b\n";
+    EXPECT_FALSE(std::filesystem::exists(target)) << "visible before it is complete";
+    file.commit();
+  }
+  EXPECT_EQ(read_file(target), "a,b\n");
+  EXPECT_EQ(folder.listing(), std::vector<std::string>{"table.csv"});
+
+  {
+    output_file abandoned(target, "--csv");
+    abandoned.stream() << "half";
+  }
+  EXPECT_EQ(read_file(target), "a,b\n") << "an abandoned file replaced the old one";
+  EXPECT_EQ(folder.listing(), std::vector<std::string>{"table.csv"});
+
+  // The folder goes away while the file is written: the rename fails.
+  const std::filesystem::path gone = folder.path() / "gone";
+  std::filesystem::create_directory(gone);
+  output_file orphan(gone / "x.json", "--json");
+  orphan.stream() << "{}";
+  std::filesystem::remove_all(gone);
+  EXPECT_THROW(orphan.commit(), usage_error);
+  EXPECT_EQ(folder.listing(), std::vector<std::string>{"table.csv"});
+}
+
+}  // namespace
+}  // namespace stackgep::lab::testing
