@@ -1,7 +1,5 @@
 #include "blockworld/gene_outcomes.hpp"
 
-#include "blockworld/single_run.hpp"
-
 namespace stackgep {
 
 namespace {
@@ -33,16 +31,20 @@ std::uint32_t expressed_key(std::span<const int, gene_length> codes) noexcept {
   return key | static_cast<std::uint32_t>(length);
 }
 
-std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept {
+std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept {
   stack_cells stack;
   if (!representative_stack(state, stack)) {
     return unknown_state;
   }
   world w = make_world(stack);
-  if (!run_expressed_gene(express_gene(gene), w)) {
+  if (!run_expressed_gene(gene, w)) {
     return failed_state;
   }
   return static_cast<std::uint8_t>(state_of_stack(w.stack));
+}
+
+std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept {
+  return gene_outcome(express_gene(gene), state);
 }
 
 gene_outcome_cache::gene_outcome_cache()
@@ -91,24 +93,33 @@ void score_population_by_outcomes(const population_store& population, const case
   scores.best_fitness = 0.0;
   scores.best_index = 0;
   cache.make_room(gene_total);
+  expressed_gene gene;
   for (int k = 0; k < population_size; ++k) {
-    std::array<gene_outcome_row*, gene_count> rows{};
+    case_states states = cases;
     for (int j = 0; j < gene_count; ++j) {
-      rows[j] = &cache.row_for(expressed_key(std::span<const int, gene_length>(
-          population.codes.data() + population_index(k, j, 0), gene_length)));
-    }
-    double sum = 0.0;
-    for (int c = 0; c < case_count; ++c) {
-      std::uint8_t state = cases[c];
-      for (int j = 0; j < gene_count && state != failed_state; ++j) {
-        std::uint8_t& next = rows[j]->next[state];
+      const int first = population_index(k, j, 0);
+      gene_outcome_row& row = cache.row_for(expressed_key(
+          std::span<const int, gene_length>(population.codes.data() + first, gene_length)));
+      // Outcomes not yet known are filled by running the gene, expressed once
+      // for all the cases that need it.
+      bool expressed = false;
+      for (std::uint8_t& state : states) {
+        if (state == failed_state) {
+          continue;
+        }
+        std::uint8_t& next = row.next[state];
         if (next == unknown_state) {
-          next = gene_outcome(
-              gene_symbols(population.symbols.data() + population_index(k, j, 0), gene_length),
-              state);
+          if (!expressed) {
+            express_gene_into(gene_symbols(population.symbols.data() + first, gene_length), gene);
+            expressed = true;
+          }
+          next = gene_outcome(gene, state);
         }
         state = next;
       }
+    }
+    double sum = 0.0;
+    for (const std::uint8_t state : states) {
       sum += points[state];
     }
     scores.fitness_values[k] = sum;

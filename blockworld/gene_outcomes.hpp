@@ -13,6 +13,7 @@
 
 #include "blockworld/fitness_cases.hpp"
 #include "blockworld/scoring.hpp"
+#include "blockworld/single_run.hpp"
 #include "blockworld/stack_state.hpp"
 #include "expression/expression_grid.hpp"
 
@@ -25,6 +26,7 @@ namespace stackgep {
 
 // The outcome of running a gene on a stack in `state`: the final state, or
 // failed_state when one of its loops did not end.
+[[nodiscard]] std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept;
 [[nodiscard]] std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept;
 
 struct gene_outcome_row {

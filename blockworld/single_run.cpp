@@ -1,25 +1,36 @@
 #include "blockworld/single_run.hpp"
 
+#include <algorithm>
+
 #include "blockworld/interpreter.hpp"
 
 namespace stackgep {
 
 expressed_gene express_gene(gene_symbols gene) noexcept {
   expressed_gene expressed;
+  express_gene_into(gene, expressed);
+  return expressed;
+}
+
+void express_gene_into(gene_symbols gene, expressed_gene& expressed) noexcept {
   translate_gene(gene, expressed.grid);
   expressed.du_count = count_do_until(expressed.grid);
   decompose_gene(expressed.grid, expressed.du_count,
                  gene_do_until_view{expressed.loop_grids, expressed.arg1_grids,
                                     expressed.arg2_grids, expressed.du_level, expressed.du_slot});
-  return expressed;
 }
 
 bool run_expressed_gene(const expressed_gene& gene, world& w) noexcept {
-  // The case copies that the interpreter overwrites.
+  // The case copies that the interpreter overwrites; it reads only the
+  // entries of the gene's loops.
+  const int used = gene.du_count * grid_cells;
   std::array<char, grid_cells> grid = gene.grid;
-  std::array<char, du_gene_length> loop_grids = gene.loop_grids;
-  std::array<char, du_gene_length> arg1_grids = gene.arg1_grids;
-  std::array<char, du_gene_length> arg2_grids = gene.arg2_grids;
+  std::array<char, du_gene_length> loop_grids;
+  std::array<char, du_gene_length> arg1_grids;
+  std::array<char, du_gene_length> arg2_grids;
+  std::copy_n(gene.loop_grids.begin(), used, loop_grids.begin());
+  std::copy_n(gene.arg1_grids.begin(), used, arg1_grids.begin());
+  std::copy_n(gene.arg2_grids.begin(), used, arg2_grids.begin());
   const gene_program program{gene.arg1_grids.data(), gene.arg2_grids.data(), gene.du_level.data(),
                              gene.du_slot.data(), gene.du_count};
   const gene_case_grids grids{grid.data(), loop_grids.data(), arg1_grids.data(), arg2_grids.data()};

@@ -24,6 +24,7 @@ struct expressed_gene {
 };
 
 [[nodiscard]] expressed_gene express_gene(gene_symbols gene) noexcept;
+void express_gene_into(gene_symbols gene, expressed_gene& expressed) noexcept;
 
 // Runs the gene on `w` from fresh copies of its grids. Returns false when one
 // of its loops failed.

@@ -14,7 +14,10 @@ bool code_of_symbol(char symbol, int& code) noexcept {
 
 void rebuild_symbols(population_store& population) noexcept {
   for (int n = 0; n < population_length; ++n) {
-    symbol_of_code(population.codes[n], population.symbols[n]);
+    const int code = population.codes[n];
+    const char symbol = code >= 0 && code <= symbol_count ? symbol_by_code[code] : 0;
+    // A code that no table entry holds leaves the symbol as it was.
+    population.symbols[n] = symbol != 0 ? symbol : population.symbols[n];
   }
 }
 
