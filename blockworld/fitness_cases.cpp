@@ -14,14 +14,13 @@ stack_cells draw_case_stack(random_generator& random) noexcept {
     const int r = random_between(random, 0, stack_capacity - 1, previous);
     // A rejected draw still becomes the previous draw of the next call.
     previous = r;
-    if (accepted[r]) {
-      continue;
-    }
+    // Accepting or rejecting without a branch: a repeated position writes
+    // nothing new and does not advance.
+    const bool fresh = !accepted[r];
     accepted[r] = true;
-    if (i < height) {
-      stack[i] = target_word[r];
-    }
-    ++i;
+    const char letter = fresh && i < height ? target_word[r] : stack[i < height ? i : 0];
+    stack[i < height ? i : 0] = letter;
+    i += fresh ? 1 : 0;
   }
   return stack;
 }

@@ -1,34 +1,56 @@
 #include "blockworld/gene_outcomes.hpp"
 
+#include <string_view>
+
 namespace stackgep {
 
 namespace {
 
-// Symbol number of each code: "A" has one number for both of its codes.
-constexpr std::array<std::uint32_t, symbol_count + 1> symbol_number = {0, 0, 1, 2, 3, 3, 4, 5, 6};
-constexpr std::array<int, symbol_count + 1> code_arity = {0, 1, 1, 1, 2, 2, 0, 0, 0};
+// The distinct symbols of the table, numbered 0..6 for the key.
+constexpr std::string_view distinct_symbols = "NRCAutp";
 constexpr int key_length_bits = 4;
 constexpr int key_symbol_bits = 3;
 
+// Symbol number and arity of every code 0..8 (0 for a code without symbol).
+constexpr std::array<std::uint32_t, symbol_count + 1> symbol_number = [] {
+  std::array<std::uint32_t, symbol_count + 1> numbers{};
+  for (int code = 1; code <= symbol_count; ++code) {
+    numbers[code] = static_cast<std::uint32_t>(distinct_symbols.find(symbol_by_code[code]));
+  }
+  return numbers;
+}();
+constexpr std::array<int, symbol_count + 1> code_arity = [] {
+  std::array<int, symbol_count + 1> arities{};
+  for (int code = 1; code <= symbol_count; ++code) {
+    arities[code] = arity_of(symbol_by_code[code]);
+  }
+  return arities;
+}();
+
 std::uint32_t slot_of(std::uint32_t key) noexcept {
-  // Fibonacci hashing onto the table's 15 bits.
-  return (key * 2654435769u) >> (32 - 15);
+  // Fibonacci hashing onto the table's index bits.
+  return (key * 2654435769u) >> (32 - gene_outcome_cache::index_bits);
 }
 
 }  // namespace
 
 std::uint32_t expressed_key(std::span<const int, gene_length> codes) noexcept {
-  std::uint32_t key = 0;
-  int length = 0;
+  // All nine positions are visited without an early exit, so the length of
+  // the expressed part costs no unpredictable branch.
+  std::uint32_t packed = 0;
+  std::uint32_t length = 0;
   int demand = 1;
-  while (demand > 0 && length < gene_length) {
-    const int code = codes[length];
+  for (int p = 0; p < gene_length; ++p) {
+    const int code = codes[p];
     const bool valid = code >= 1 && code <= symbol_count;
-    key |= (valid ? symbol_number[code] : 0) << (key_length_bits + key_symbol_bits * length);
-    demand += (valid ? code_arity[code] : 0) - 1;
-    ++length;
+    const int safe_code = valid ? code : 0;
+    const bool read = demand > 0;
+    packed |= symbol_number[safe_code] << (key_symbol_bits * p);
+    length += read ? 1 : 0;
+    demand += read ? code_arity[safe_code] - 1 : 0;
   }
-  return key | static_cast<std::uint32_t>(length);
+  const std::uint32_t expressed_bits = (1u << (key_symbol_bits * length)) - 1;
+  return (packed & expressed_bits) << key_length_bits | length;
 }
 
 std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept {

@@ -29,7 +29,8 @@ namespace stackgep {
 [[nodiscard]] std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept;
 [[nodiscard]] std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept;
 
-struct gene_outcome_row {
+// One cache line per gene.
+struct alignas(64) gene_outcome_row {
   std::uint32_t key = 0;  // 0: free slot (a real key has a length of 1 or more)
   std::array<std::uint8_t, stack_state_count> next{};
 };
@@ -38,7 +39,8 @@ struct gene_outcome_row {
 // is emptied and refilled on demand, so its memory never grows.
 class gene_outcome_cache {
  public:
-  static constexpr int capacity = 1 << 15;
+  static constexpr int index_bits = 14;
+  static constexpr int capacity = 1 << index_bits;
   static constexpr int fill_limit = capacity / 4 * 3;
 
   gene_outcome_cache();

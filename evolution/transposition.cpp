@@ -8,22 +8,20 @@ namespace {
 
 using row_operator = void (*)(random_generator&, const_chromosome_codes, chromosome_codes);
 
-const_chromosome_codes row_of(const std::array<int, population_length>& codes, int chromosome) {
-  return const_chromosome_codes(codes.data() + population_index(chromosome, 0, 0),
-                                chromosome_length);
-}
-
 // The frame shared by the transpositions: every chosen chromosome, in draw
-// order, makes all its draws and gets its new row from the old population.
+// order, makes all its draws and gets its new row from its old row. A new row
+// reads only its own old row and the chosen rows are distinct, so rewriting
+// them in place leaves what rebuilding the population from its old state would.
 void transpose_chosen(random_generator& random, population_store& population,
                       row_operator transpose) noexcept {
   std::array<int, transposed_chromosomes> chosen{};
   draw_distinct_chromosomes(random, chosen);
-  const std::array<int, population_length> old = population.codes;
   for (const int c : chosen) {
-    transpose(
-        random, row_of(old, c),
-        chromosome_codes(population.codes.data() + population_index(c, 0, 0), chromosome_length));
+    const chromosome_codes row(population.codes.data() + population_index(c, 0, 0),
+                               chromosome_length);
+    std::array<int, chromosome_length> old{};
+    std::copy(row.begin(), row.end(), old.begin());
+    transpose(random, old, row);
   }
 }
 

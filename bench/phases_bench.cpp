@@ -1,0 +1,160 @@
+// Microbenchmarks of the phases of a generation pass, and a whole program start
+// with a fixed seed.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <sstream>
+
+#include "blockworld/fitness_cases.hpp"
+#include "blockworld/gene_outcomes.hpp"
+#include "blockworld/interpreter.hpp"
+#include "blockworld/scoring.hpp"
+#include "chromosome/initial_population.hpp"
+#include "driver/program.hpp"
+#include "evolution/statistics.hpp"
+#include "expression/do_until.hpp"
+#include "expression/expression_grid.hpp"
+
+namespace stackgep {
+namespace {
+
+// A population as the runs see it after some breeding: drawn at random, then
+// mutated so that some roots are terminals.
+population_store sample_population(random_generator& random) {
+  population_store population;
+  draw_population(random, population);
+  for (int n = 0; n < population_length; n += 7) {
+    const bool head = n % gene_length < head_length;
+    population.codes[n] = random_between(random, head ? 1 : 6, 8, 0);
+  }
+  rebuild_symbols(population);
+  return population;
+}
+
+void express_and_decompose(benchmark::State& state) {
+  random_generator random(1);
+  const population_store population = sample_population(random);
+  auto expression = std::make_unique<expression_areas>();
+  auto do_until = std::make_unique<do_until_areas>();
+  for (auto _ : state) {
+    express_population(population, *expression);
+    decompose_population(*expression, *do_until);
+    benchmark::DoNotOptimize(do_until->case_du_arg2_grids.data());
+  }
+}
+BENCHMARK(express_and_decompose);
+
+void fitness_cases_with_working_copies(benchmark::State& state) {
+  random_generator random(1);
+  auto cases = std::make_unique<fitness_case_areas>();
+  for (auto _ : state) {
+    build_fitness_cases(random, *cases);
+    benchmark::DoNotOptimize(cases->work.data());
+  }
+}
+BENCHMARK(fitness_cases_with_working_copies);
+
+void fitness_cases_drawn_only(benchmark::State& state) {
+  random_generator random(1);
+  std::array<world, case_count> cases;
+  for (auto _ : state) {
+    draw_fitness_cases(random, cases);
+    benchmark::DoNotOptimize(cases.data());
+  }
+}
+BENCHMARK(fitness_cases_drawn_only);
+
+// Every chromosome on every case through the interpreter, grids included.
+void execute_population_by_interpreter(benchmark::State& state) {
+  random_generator random(1);
+  const population_store population = sample_population(random);
+  auto expression = std::make_unique<expression_areas>();
+  auto do_until = std::make_unique<do_until_areas>();
+  auto cases = std::make_unique<fitness_case_areas>();
+  fitness_scores scores;
+  for (auto _ : state) {
+    express_population(population, *expression);
+    decompose_population(*expression, *do_until);
+    build_fitness_cases(random, *cases);
+    execute_population(*expression, *do_until, *cases);
+    score_population(*cases, scores);
+    benchmark::DoNotOptimize(scores.best_index);
+  }
+}
+BENCHMARK(execute_population_by_interpreter);
+
+// The same scores through the gene outcome cache, once it knows the genes.
+void score_population_by_outcome_tables(benchmark::State& state) {
+  random_generator random(1);
+  const population_store population = sample_population(random);
+  gene_outcome_cache cache;
+  std::array<world, case_count> cases;
+  fitness_scores scores;
+  for (auto _ : state) {
+    draw_fitness_cases(random, cases);
+    score_population_by_outcomes(population, states_of_cases(cases), cache, scores);
+    benchmark::DoNotOptimize(scores.best_index);
+  }
+}
+BENCHMARK(score_population_by_outcome_tables);
+
+// Statistics, records, selection, transpositions, mutation and recombination.
+void breed_population(benchmark::State& state) {
+  random_generator random(1);
+  const population_store start = sample_population(random);
+  fitness_scores scores;
+  for (int k = 0; k < population_size; ++k) {
+    scores.fitness_values[k] = 1.0 + k % 7;
+  }
+  scores.best_fitness = 7.0;
+  scores.best_index = 6;
+  run_records records;
+  std::ostringstream console;
+  std::ostringstream report;
+  const std::string name = "/dev/null";
+  const report_channel channel{name, console};
+  generation_statistics statistics;
+  for (auto _ : state) {
+    population_store population = start;
+    int generation_index = 1;
+    const generation_context context{scores, population, records, generation_index,
+                                     random, channel,    report};
+    benchmark::DoNotOptimize(finish_generation(context, statistics));
+  }
+}
+BENCHMARK(breed_population);
+
+// One whole program start, clock seed 1, answered "y", report to nowhere.
+void program_start(benchmark::State& state) {
+  const auto mode = state.range(0) == 0 ? evaluation_mode::tabled : evaluation_mode::exact;
+  for (auto _ : state) {
+    std::istringstream answer("y\n");
+    std::ostringstream console;
+    std::ostringstream error;
+    const program_result result =
+        run_with_report_file(1, "/dev/null", {answer, console, error}, nullptr, mode);
+    benchmark::DoNotOptimize(result.success_count);
+  }
+}
+BENCHMARK(program_start)->Arg(0)->Arg(1)->ArgName("exact")->Unit(benchmark::kMillisecond);
+
+// The draw-only floor: the raw draws of program start 1, each reduced modulo
+// 10 and tested against a range.
+void draw_floor(benchmark::State& state) {
+  constexpr long long draws_of_start_1 = 11'378'832;
+  for (auto _ : state) {
+    random_generator random(1);
+    long long accepted = 0;
+    for (long long i = 0; i < draws_of_start_1; ++i) {
+      const int x = random.draw_rand() % 10;
+      accepted += (x >= 1 && x <= 8) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(accepted);
+  }
+}
+BENCHMARK(draw_floor)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace stackgep
+
+BENCHMARK_MAIN();
