@@ -59,7 +59,9 @@ std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept {
     return unknown_state;
   }
   world w = make_world(stack);
-  if (!run_expressed_gene(gene, w)) {
+  // A loop that cannot end is given up once it repeats itself; the outcome is
+  // the same failure as at the iteration limit.
+  if (!run_expressed_gene(gene, w, loop_ending::on_repeat)) {
     return failed_state;
   }
   return static_cast<std::uint8_t>(state_of_stack(w.stack));

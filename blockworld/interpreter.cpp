@@ -1,5 +1,8 @@
 #include "blockworld/interpreter.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "blockworld/operations.hpp"
 
 namespace stackgep {
@@ -75,15 +78,24 @@ void finish_loop(const gene_program& program, const gene_case_grids& grids, int 
 
 }  // namespace
 
-bool run_do_until(const gene_program& program, const gene_case_grids& grids, int n,
-                  world& w) noexcept {
+bool run_do_until(const gene_program& program, const gene_case_grids& grids, int n, world& w,
+                  loop_ending ending) noexcept {
   const int level = program.du_level[n];
   const int node_cell = grid_cell(level, program.du_slot[n]);
   const char* body = program.arg1_grids + n * grid_cells;
   const char* condition = program.arg2_grids + n * grid_cells;
   char* body_values = grids.arg1_grids + n * grid_cells;
   char* condition_values = grids.arg2_grids + n * grid_cells;
+  std::array<stack_cells, du_iteration_limit> starts;
+  int start_count = 0;
   for (int iteration = 1; iteration <= du_iteration_limit; ++iteration) {
+    if (ending == loop_ending::on_repeat && iteration > 1) {
+      if (std::find(starts.begin(), starts.begin() + start_count, w.stack) !=
+          starts.begin() + start_count) {
+        return false;
+      }
+      starts[start_count++] = w.stack;
+    }
     level_walk(body, body_values, node_cell, w);
     const int argument = level_walk(condition, condition_values, node_cell, w);
     char holds = false_value;
@@ -102,9 +114,10 @@ bool run_do_until(const gene_program& program, const gene_case_grids& grids, int
   return false;
 }
 
-bool run_gene(const gene_program& program, const gene_case_grids& grids, world& w) noexcept {
+bool run_gene(const gene_program& program, const gene_case_grids& grids, world& w,
+              loop_ending ending) noexcept {
   for (int n = 0; n < program.du_count; ++n) {
-    if (!run_do_until(program, grids, n, w)) {
+    if (!run_do_until(program, grids, n, w, ending)) {
       return false;
     }
   }

@@ -38,15 +38,30 @@ struct gene_case_grids {
   char* arg2_grids;
 };
 
+// When a loop that cannot end is given up.
+enum class loop_ending {
+  // After the iteration limit, always.
+  at_limit,
+  // As soon as an iteration after the first starts from a stack that an
+  // earlier such iteration started from. From the second iteration on, an
+  // iteration reads nothing but the stack and values it writes itself (the
+  // first may still turn finished inner loops into "V"), so the iterations
+  // from there on repeat with a condition that never held: the loop fails at
+  // the limit all the same. Only the stack it leaves differs, and a failed
+  // case never reports its stack.
+  on_repeat,
+};
+
 // Runs loop n of a gene: the body, then the condition, until the condition
 // holds (the loop is then finished and its sub-tree masked for every later
 // walk) or the iteration limit is reached. Returns whether it finished.
-bool run_do_until(const gene_program& program, const gene_case_grids& grids, int n,
-                  world& w) noexcept;
+bool run_do_until(const gene_program& program, const gene_case_grids& grids, int n, world& w,
+                  loop_ending ending = loop_ending::at_limit) noexcept;
 
 // Runs all loops of a gene, then the gene walk. Returns false when a loop
 // failed; the rest of the gene is then not evaluated.
-bool run_gene(const gene_program& program, const gene_case_grids& grids, world& w) noexcept;
+bool run_gene(const gene_program& program, const gene_case_grids& grids, world& w,
+              loop_ending ending = loop_ending::at_limit) noexcept;
 
 // The program and case grids of gene G on case c in the population areas.
 [[nodiscard]] gene_program program_of(const expression_areas& expression,

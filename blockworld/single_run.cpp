@@ -20,7 +20,7 @@ void express_gene_into(gene_symbols gene, expressed_gene& expressed) noexcept {
                                     expressed.arg2_grids, expressed.du_level, expressed.du_slot});
 }
 
-bool run_expressed_gene(const expressed_gene& gene, world& w) noexcept {
+bool run_expressed_gene(const expressed_gene& gene, world& w, loop_ending ending) noexcept {
   // The case copies that the interpreter overwrites; it reads only the
   // entries of the gene's loops.
   const int used = gene.du_count * grid_cells;
@@ -34,7 +34,7 @@ bool run_expressed_gene(const expressed_gene& gene, world& w) noexcept {
   const gene_program program{gene.arg1_grids.data(), gene.arg2_grids.data(), gene.du_level.data(),
                              gene.du_slot.data(), gene.du_count};
   const gene_case_grids grids{grid.data(), loop_grids.data(), arg1_grids.data(), arg2_grids.data()};
-  return run_gene(program, grids, w);
+  return run_gene(program, grids, w, ending);
 }
 
 case_outcome run_chromosome(std::span<const char, chromosome_length> chromosome,

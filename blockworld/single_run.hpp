@@ -6,6 +6,7 @@
 #include <array>
 #include <span>
 
+#include "blockworld/interpreter.hpp"
 #include "blockworld/world.hpp"
 #include "expression/do_until.hpp"
 #include "expression/expression_grid.hpp"
@@ -28,7 +29,8 @@ void express_gene_into(gene_symbols gene, expressed_gene& expressed) noexcept;
 
 // Runs the gene on `w` from fresh copies of its grids. Returns false when one
 // of its loops failed.
-bool run_expressed_gene(const expressed_gene& gene, world& w) noexcept;
+bool run_expressed_gene(const expressed_gene& gene, world& w,
+                        loop_ending ending = loop_ending::at_limit) noexcept;
 
 struct case_outcome {
   stack_cells final_stack{};  // nine "-" when the case failed

@@ -1,5 +1,7 @@
 // The gene outcome tables must agree with the interpreter on every stack: a
-// gene's effect may depend only on the stack's height and correct bottom run.
+// gene's effect may depend only on the stack's height and correct bottom run,
+// and giving up a repeating loop early must fail exactly where running it to
+// the iteration limit fails.
 #include "blockworld/gene_outcomes.hpp"
 
 #include <gtest/gtest.h>
@@ -57,7 +59,7 @@ bool random_stack(int height, int correct, std::mt19937& rng, stack_cells& stack
 TEST(gene_outcomes, every_state_of_every_gene_matches_the_interpreter_on_varied_stacks) {
   std::mt19937 rng(20261213);
   std::vector<std::string> genes(std::begin(example_genes), std::end(example_genes));
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     genes.push_back(random_gene(rng));
   }
   int compared = 0;
@@ -85,7 +87,7 @@ TEST(gene_outcomes, every_state_of_every_gene_matches_the_interpreter_on_varied_
       }
     }
   }
-  EXPECT_GT(compared, 400 * 50);
+  EXPECT_GT(compared, 1500 * 50);
 }
 
 TEST(gene_outcomes, points_of_a_state_are_the_points_of_its_stacks) {
