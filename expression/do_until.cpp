@@ -1,52 +1,55 @@
 #include "expression/do_until.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace stackgep {
 
 namespace {
 
-using kept_cells = std::array<bool, grid_cells>;
+// Cells kept unmasked, one bit per cell.
+using kept_cells = std::uint32_t;
 
-// Sum of the arities of the cells in slots from..to-1 of a level.
-int arity_sum(const_grid_view grid, int level, int from, int to) noexcept {
-  int sum = 0;
-  for (int slot = from; slot < to; ++slot) {
-    sum += arity_of(grid[grid_cell(level, slot)]);
+// Where the arguments of the cells of a grid start: entry (L, s) is the sum of
+// the arities of slots 0..s-1 of level L, which is the slot on level L + 1 of
+// the first argument of cell (L, s); entry (L, 5) is the level's total.
+struct argument_starts {
+  std::array<std::array<int, grid_slots + 1>, grid_levels> start{};
+
+  explicit argument_starts(const_grid_view grid) noexcept {
+    for (int level = 0; level < grid_levels; ++level) {
+      for (int slot = 0; slot < grid_slots; ++slot) {
+        start[level][slot + 1] = start[level][slot] + arity_of(grid[grid_cell(level, slot)]);
+      }
+    }
   }
-  return sum;
-}
+};
 
-// Marks the sub-tree rooted at (level, slot). The arguments of a level's run
-// of cells are a run on the next level, so the sub-tree is one run per level.
-void keep_subtree(const_grid_view grid, int level, int slot, kept_cells& kept) noexcept {
+// The sub-tree rooted at (level, slot). The arguments of a level's run of
+// cells are a run on the next level, so the sub-tree is one run per level.
+kept_cells subtree(const argument_starts& arguments, int level, int slot) noexcept {
+  kept_cells kept = 0;
   int first = slot;
   int end = slot + 1;
-  for (int l = level; l < grid_levels; ++l) {
+  for (int l = level; l < grid_levels && first < end; ++l) {
     for (int s = first; s < end; ++s) {
-      kept[grid_cell(l, s)] = true;
+      kept |= 1u << grid_cell(l, s);
     }
-    const int width = arity_sum(grid, l, first, end);
-    if (width == 0 || l + 1 == grid_levels) {
-      return;
-    }
-    first = arity_sum(grid, l, 0, first);
-    end = first + width;
+    // A level never holds more than five cells, whatever the grid's symbols.
+    const int next_first = std::min(arguments.start[l][first], grid_slots);
+    end = std::min(arguments.start[l][end], grid_slots);
+    first = next_first;
   }
+  return kept;
 }
 
-// Copies the grid into `out`, masking every expressed cell that is not kept.
-void mask_grid(const_grid_view grid, const kept_cells& kept, char* out) noexcept {
+// Copies the grid into `out`, every expressed cell that is not kept masked.
+void mask_grid(const_grid_view grid, const std::array<char, grid_cells>& markers, kept_cells kept,
+               char* out) noexcept {
   for (int cell = 0; cell < grid_cells; ++cell) {
-    const char symbol = grid[cell];
-    out[cell] = (symbol == empty_cell || kept[cell]) ? symbol : arity_marker(symbol);
+    out[cell] = (kept >> cell & 1u) != 0 ? grid[cell] : markers[cell];
   }
 }
-
-struct node_place {
-  int level;
-  int slot;
-};
 
 }  // namespace
 
@@ -54,39 +57,32 @@ void decompose_gene(const_grid_view grid, int du_count, const gene_do_until_view
   if (du_count <= 0) {
     return;
   }
-  std::array<node_place, du_entries_per_gene> nodes{};
-  int found = 0;
-  for (int level = 0; level < grid_levels; ++level) {
-    for (int slot = 0; slot < grid_slots; ++slot) {
-      if (grid[grid_cell(level, slot)] == 'A' && found < du_entries_per_gene) {
-        nodes[found++] = {level, slot};
-      }
-    }
+  const argument_starts arguments(grid);
+  std::array<char, grid_cells> markers{};
+  for (int cell = 0; cell < grid_cells; ++cell) {
+    markers[cell] = arity_marker(grid[cell]);
   }
   // Execution order: deepest level first, left to right within a level.
-  std::stable_sort(nodes.begin(), nodes.begin() + found,
-                   [](const node_place& a, const node_place& b) { return a.level > b.level; });
-
-  for (int n = 0; n < found; ++n) {
-    kept_cells kept{};
-    keep_subtree(grid, nodes[n].level, nodes[n].slot, kept);
-    char* loop = out.loop_grids.data() + n * grid_cells;
-    mask_grid(grid, kept, loop);
-    // The node is the first "A" of its loop grid: every cell before it in
-    // row-major order lies outside its sub-tree and is masked.
-    const int node_cell = static_cast<int>(std::find(loop, loop + grid_cells, 'A') - loop);
-    const int level = node_cell / grid_slots;
-    const int slot = node_cell % grid_slots;
-    out.level[n] = level;
-    out.slot[n] = slot;
-
-    const int first_argument = arity_sum(grid, level, 0, slot);
-    for (int argument = 0; argument < 2; ++argument) {
-      kept_cells argument_kept{};
-      argument_kept[node_cell] = true;
-      keep_subtree(grid, level + 1, first_argument + argument, argument_kept);
-      char* target = (argument == 0 ? out.arg1_grids : out.arg2_grids).data() + n * grid_cells;
-      mask_grid(grid, argument_kept, target);
+  int n = 0;
+  for (int level = grid_levels - 1; level >= 0; --level) {
+    for (int slot = 0; slot < grid_slots && n < du_entries_per_gene; ++slot) {
+      const int node_cell = grid_cell(level, slot);
+      if (grid[node_cell] != 'A') {
+        continue;
+      }
+      mask_grid(grid, markers, subtree(arguments, level, slot),
+                out.loop_grids.data() + n * grid_cells);
+      // The node is the first "A" of its loop grid in row-major order: every
+      // cell before it lies outside its sub-tree and is masked.
+      out.level[n] = level;
+      out.slot[n] = slot;
+      const int first_argument = arguments.start[level][slot];
+      const kept_cells node = 1u << node_cell;
+      mask_grid(grid, markers, node | subtree(arguments, level + 1, first_argument),
+                out.arg1_grids.data() + n * grid_cells);
+      mask_grid(grid, markers, node | subtree(arguments, level + 1, first_argument + 1),
+                out.arg2_grids.data() + n * grid_cells);
+      ++n;
     }
   }
 }
