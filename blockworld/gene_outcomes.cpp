@@ -95,6 +95,7 @@ gene_outcome_row& gene_outcome_cache::row_for(std::uint32_t key) noexcept {
     if (row.key == 0) {
       row.key = key;
       row.next.fill(unknown_state);
+      row.next[failed_state] = failed_state;
       ++size_;
       return row;
     }
@@ -128,9 +129,6 @@ void score_population_by_outcomes(const population_store& population, const case
       // for all the cases that need it.
       bool expressed = false;
       for (std::uint8_t& state : states) {
-        if (state == failed_state) {
-          continue;
-        }
         std::uint8_t& next = row.next[state];
         if (next == unknown_state) {
           if (!expressed) {

@@ -29,10 +29,11 @@ namespace stackgep {
 [[nodiscard]] std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept;
 [[nodiscard]] std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept;
 
-// One cache line per gene.
+// One cache line per gene. The outcome of a failed case is a failed case, so
+// a chromosome's later genes need no test for it.
 struct alignas(64) gene_outcome_row {
   std::uint32_t key = 0;  // 0: free slot (a real key has a length of 1 or more)
-  std::array<std::uint8_t, stack_state_count> next{};
+  std::array<std::uint8_t, stack_state_count + 1> next{};
 };
 
 // A fixed-size open-addressing table of gene outcome rows. When it fills up it
