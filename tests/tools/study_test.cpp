@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <sstream>
 
 #include "lab_run.hpp"
 
@@ -43,14 +43,17 @@ TEST(study, gives_the_same_output_on_one_and_on_two_threads) {
 
 // The y coordinates of the polyline of one series in the plot.
 std::vector<double> plotted_ys(const std::string& svg, const std::string& series) {
-  const std::regex polyline("class=\"" + series + "\"[^>]* points=\"([^\"]*)\"");
-  std::smatch match;
   std::vector<double> ys;
-  if (std::regex_search(svg, match, polyline)) {
-    std::istringstream points(match[1].str());
-    for (std::string point; points >> point;) {
-      ys.push_back(std::stod(point.substr(point.find(',') + 1)));
-    }
+  const std::size_t polyline = svg.find("class=\"" + series + "\"");
+  const std::string points_attribute = " points=\"";
+  const std::size_t points = svg.find(points_attribute, polyline);
+  if (polyline == std::string::npos || points == std::string::npos) {
+    return ys;
+  }
+  const std::size_t from = points + points_attribute.size();
+  std::istringstream coordinates(svg.substr(from, svg.find('"', from) - from));
+  for (std::string point; coordinates >> point;) {
+    ys.push_back(std::stod(point.substr(point.find(',') + 1)));
   }
   return ys;
 }
