@@ -72,12 +72,25 @@ std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept {
 }
 
 gene_outcome_cache::gene_outcome_cache()
-    : rows_(std::make_unique<std::array<gene_outcome_row, capacity>>()) {}
+    : rows_(std::make_unique<std::array<gene_outcome_row, capacity>>()),
+      // Written before they are read, so left uninitialised.
+      expressions_(std::make_unique_for_overwrite<expressed_gene[]>(capacity)) {}
+
+const expressed_gene& gene_outcome_cache::expression_of(gene_outcome_row& row,
+                                                        gene_symbols gene) noexcept {
+  expressed_gene& expressed = expressions_[&row - rows_->data()];
+  if (!row.expressed) {
+    express_gene_into(gene, expressed);
+    row.expressed = true;
+  }
+  return expressed;
+}
 
 void gene_outcome_cache::make_room(int rows) noexcept {
   if (size_ + rows > fill_limit) {
     for (gene_outcome_row& row : *rows_) {
       row.key = 0;
+      row.expressed = false;
     }
     size_ = 0;
     ++clears_;
@@ -96,6 +109,7 @@ gene_outcome_row& gene_outcome_cache::row_for(std::uint32_t key) noexcept {
       row.key = key;
       row.next.fill(unknown_state);
       row.next[failed_state] = failed_state;
+      row.expressed = false;
       ++size_;
       return row;
     }
@@ -118,24 +132,20 @@ void score_population_by_outcomes(const population_store& population, const case
   scores.best_fitness = 0.0;
   scores.best_index = 0;
   cache.make_room(gene_total);
-  expressed_gene gene;
   for (int k = 0; k < population_size; ++k) {
     case_states states = cases;
     for (int j = 0; j < gene_count; ++j) {
       const int first = population_index(k, j, 0);
       gene_outcome_row& row = cache.row_for(expressed_key(
           std::span<const int, gene_length>(population.codes.data() + first, gene_length)));
-      // Outcomes not yet known are filled by running the gene, expressed once
-      // for all the cases that need it.
-      bool expressed = false;
+      // Outcomes not yet known are filled by running the gene.
       for (std::uint8_t& state : states) {
         std::uint8_t& next = row.next[state];
         if (next == unknown_state) {
-          if (!expressed) {
-            express_gene_into(gene_symbols(population.symbols.data() + first, gene_length), gene);
-            expressed = true;
-          }
-          next = gene_outcome(gene, state);
+          next =
+              gene_outcome(cache.expression_of(
+                               row, gene_symbols(population.symbols.data() + first, gene_length)),
+                           state);
         }
         state = next;
       }

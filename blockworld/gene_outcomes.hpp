@@ -34,6 +34,7 @@ namespace stackgep {
 struct alignas(64) gene_outcome_row {
   std::uint32_t key = 0;  // 0: free slot (a real key has a length of 1 or more)
   std::array<std::uint8_t, stack_state_count + 1> next{};
+  bool expressed = false;  // the gene's grids are kept beside the row
 };
 
 // A fixed-size open-addressing table of gene outcome rows. When it fills up it
@@ -54,11 +55,16 @@ class gene_outcome_cache {
   // Never empties the table: call make_room first.
   gene_outcome_row& row_for(std::uint32_t key) noexcept;
 
+  // The grids of the row's gene, expressed from `gene` the first time they are
+  // needed and kept for the row's later fills.
+  const expressed_gene& expression_of(gene_outcome_row& row, gene_symbols gene) noexcept;
+
   [[nodiscard]] int size() const noexcept { return size_; }
   [[nodiscard]] long long clears() const noexcept { return clears_; }
 
  private:
   std::unique_ptr<std::array<gene_outcome_row, capacity>> rows_;
+  std::unique_ptr<expressed_gene[]> expressions_;
   int size_ = 0;
   long long clears_ = 0;
 };

@@ -7,14 +7,14 @@
 namespace stackgep {
 
 expressed_gene express_gene(gene_symbols gene) noexcept {
-  expressed_gene expressed;
+  expressed_gene expressed{};
   express_gene_into(gene, expressed);
   return expressed;
 }
 
 void express_gene_into(gene_symbols gene, expressed_gene& expressed) noexcept {
   translate_gene(gene, expressed.grid);
-  expressed.du_count = count_do_until(expressed.grid);
+  expressed.du_count = std::min(count_do_until(expressed.grid), max_do_until_nodes);
   decompose_gene(expressed.grid, expressed.du_count,
                  gene_do_until_view{expressed.loop_grids, expressed.arg1_grids,
                                     expressed.arg2_grids, expressed.du_level, expressed.du_slot});
@@ -25,9 +25,9 @@ bool run_expressed_gene(const expressed_gene& gene, world& w, loop_ending ending
   // entries of the gene's loops.
   const int used = gene.du_count * grid_cells;
   std::array<char, grid_cells> grid = gene.grid;
-  std::array<char, du_gene_length> loop_grids;
-  std::array<char, du_gene_length> arg1_grids;
-  std::array<char, du_gene_length> arg2_grids;
+  std::array<char, max_do_until_nodes * grid_cells> loop_grids;
+  std::array<char, max_do_until_nodes * grid_cells> arg1_grids;
+  std::array<char, max_do_until_nodes * grid_cells> arg2_grids;
   std::copy_n(gene.loop_grids.begin(), used, loop_grids.begin());
   std::copy_n(gene.arg1_grids.begin(), used, arg1_grids.begin());
   std::copy_n(gene.arg2_grids.begin(), used, arg2_grids.begin());

@@ -13,15 +13,20 @@
 
 namespace stackgep {
 
-// A gene's expression grid and its do-until grids, as a pass builds them.
+// Only head positions can hold "A", so a gene has at most four loops.
+inline constexpr int max_do_until_nodes = head_length;
+
+// A gene's expression grid and its do-until grids, as a pass builds them, with
+// room for the loops a gene can have. Only the entries of its loops are
+// written and read.
 struct expressed_gene {
-  std::array<char, grid_cells> grid{};
-  int du_count = 0;
-  std::array<char, du_gene_length> loop_grids{};
-  std::array<char, du_gene_length> arg1_grids{};
-  std::array<char, du_gene_length> arg2_grids{};
-  std::array<int, du_entries_per_gene> du_level{};
-  std::array<int, du_entries_per_gene> du_slot{};
+  std::array<char, grid_cells> grid;
+  int du_count;
+  std::array<char, max_do_until_nodes * grid_cells> loop_grids;
+  std::array<char, max_do_until_nodes * grid_cells> arg1_grids;
+  std::array<char, max_do_until_nodes * grid_cells> arg2_grids;
+  std::array<int, max_do_until_nodes> du_level;
+  std::array<int, max_do_until_nodes> du_slot;
 };
 
 [[nodiscard]] expressed_gene express_gene(gene_symbols gene) noexcept;

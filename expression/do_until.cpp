@@ -63,9 +63,10 @@ void decompose_gene(const_grid_view grid, int du_count, const gene_do_until_view
     markers[cell] = arity_marker(grid[cell]);
   }
   // Execution order: deepest level first, left to right within a level.
+  const int entries = static_cast<int>(out.level.size());
   int n = 0;
   for (int level = grid_levels - 1; level >= 0; --level) {
-    for (int slot = 0; slot < grid_slots && n < du_entries_per_gene; ++slot) {
+    for (int slot = 0; slot < grid_slots && n < entries; ++slot) {
       const int node_cell = grid_cell(level, slot);
       if (grid[node_cell] != 'A') {
         continue;
@@ -98,17 +99,13 @@ void decompose_population(const expression_areas& expression, do_until_areas& ar
   areas.case_du_arg2_grids.fill(0);
 
   for (int g = 0; g < gene_total; ++g) {
+    const int offset = du_entry_offset(g, 0);
     const gene_do_until_view view{
-        std::span<char, du_gene_length>(areas.du_loop_grids.data() + du_entry_offset(g, 0),
-                                        du_gene_length),
-        std::span<char, du_gene_length>(areas.du_arg1_grids.data() + du_entry_offset(g, 0),
-                                        du_gene_length),
-        std::span<char, du_gene_length>(areas.du_arg2_grids.data() + du_entry_offset(g, 0),
-                                        du_gene_length),
-        std::span<int, du_entries_per_gene>(areas.du_level.data() + g * du_entries_per_gene,
-                                            du_entries_per_gene),
-        std::span<int, du_entries_per_gene>(areas.du_slot.data() + g * du_entries_per_gene,
-                                            du_entries_per_gene),
+        std::span<char>(areas.du_loop_grids.data() + offset, du_gene_length),
+        std::span<char>(areas.du_arg1_grids.data() + offset, du_gene_length),
+        std::span<char>(areas.du_arg2_grids.data() + offset, du_gene_length),
+        std::span<int>(areas.du_level.data() + g * du_entries_per_gene, du_entries_per_gene),
+        std::span<int>(areas.du_slot.data() + g * du_entries_per_gene, du_entries_per_gene),
     };
     decompose_gene(expression.grid_of(g), expression.du_count[g], view);
   }

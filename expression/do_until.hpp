@@ -20,7 +20,7 @@ inline constexpr char two_argument_marker = '2';
 
 // The marker that stands for a symbol in a masked cell: it keeps only how many
 // argument cells the symbol takes. "#" is never masked.
-[[nodiscard]] constexpr char arity_marker(char symbol) noexcept {
+[[nodiscard]] constexpr char arity_marker_by_rule(char symbol) noexcept {
   if (symbol == empty_cell) {
     return empty_cell;
   }
@@ -32,6 +32,18 @@ inline constexpr char two_argument_marker = '2';
     default:
       return leaf_marker;
   }
+}
+
+inline constexpr std::array<char, 256> arity_marker_by_character = [] {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] = arity_marker_by_rule(static_cast<char>(c));
+  }
+  return table;
+}();
+
+[[nodiscard]] constexpr char arity_marker(char symbol) noexcept {
+  return arity_marker_by_character[static_cast<unsigned char>(symbol)];
 }
 
 [[nodiscard]] constexpr bool is_arity_marker(char cell) noexcept {
@@ -48,17 +60,19 @@ inline constexpr char two_argument_marker = '2';
   return gene * du_gene_length + n * grid_cells;
 }
 
-// The ten entries of one gene in each area, and the place of its nodes.
+// The entries of one gene in each area, and the place of its nodes: 25 cells
+// of each grid and one level and slot per entry.
 struct gene_do_until_view {
-  std::span<char, du_gene_length> loop_grids;
-  std::span<char, du_gene_length> arg1_grids;
-  std::span<char, du_gene_length> arg2_grids;
-  std::span<int, du_entries_per_gene> level;
-  std::span<int, du_entries_per_gene> slot;
+  std::span<char> loop_grids;
+  std::span<char> arg1_grids;
+  std::span<char> arg2_grids;
+  std::span<int> level;
+  std::span<int> slot;
 };
 
 // Fills the entries 0 .. du_count - 1 of one gene from its expression grid, in
-// execution order; the other entries are left as they are.
+// execution order, as far as the view has entries; the other entries are left
+// as they are.
 void decompose_gene(const_grid_view grid, int du_count, const gene_do_until_view& out) noexcept;
 
 // The do-until grids of the whole population, with one copy of each grid
