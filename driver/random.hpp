@@ -3,25 +3,76 @@
 // reference, so the order of draws alone decides an evolution.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 
 namespace stackgep {
 
 class random_generator {
  public:
+  static constexpr std::uint32_t multiplier = 214013u;
+  static constexpr std::uint32_t increment = 2531011u;
+  // Draws looked at together by draw_first.
+  static constexpr int lookahead = 8;
+
   explicit random_generator(std::uint32_t seed = 0) noexcept : state_(seed) {}
 
   void seed_random(std::uint32_t seed) noexcept { state_ = seed; }
 
   // A 15-bit value 0..32767 from a 32-bit linear congruential step.
   int draw_rand() noexcept {
-    state_ = state_ * 214013u + 2531011u;
-    return static_cast<int>((state_ >> 16) & 0x7FFFu);
+    state_ = state_ * multiplier + increment;
+    return value_of(state_);
   }
 
   [[nodiscard]] std::uint32_t state() const noexcept { return state_; }
 
+  // Draws until `accept` holds for `reduce` of a raw draw and returns that
+  // reduced value, exactly as calling draw_rand in a loop would: the generator
+  // ends right after the accepted draw. The coming draws are computed eight at
+  // a time from the current state, so a test that often fails costs no
+  // mispredicted branch per draw; the draws after the accepted one are only
+  // looked at, never consumed.
+  template <typename Reduce, typename Accept>
+  int draw_first(Reduce reduce, Accept accept) noexcept {
+    for (;;) {
+      std::array<std::uint32_t, lookahead> states{};
+      std::array<int, lookahead> values{};
+      unsigned accepted = 0;
+      for (int k = 0; k < lookahead; ++k) {
+        states[k] = jumps[k + 1].multiply * state_ + jumps[k + 1].add;
+        values[k] = reduce(value_of(states[k]));
+        accepted |= static_cast<unsigned>(accept(values[k])) << k;
+      }
+      if (accepted != 0) {
+        const int first = std::countr_zero(accepted);
+        state_ = states[first];
+        return values[first];
+      }
+      state_ = states[lookahead - 1];
+    }
+  }
+
  private:
+  static constexpr int value_of(std::uint32_t state) noexcept {
+    return static_cast<int>((state >> 16) & 0x7FFFu);
+  }
+
+  // The state k steps ahead is multiply * state + add, modulo 2^32.
+  struct jump {
+    std::uint32_t multiply;
+    std::uint32_t add;
+  };
+  static constexpr std::array<jump, lookahead + 1> jumps = [] {
+    std::array<jump, lookahead + 1> table{};
+    table[0] = {1u, 0u};
+    for (int k = 1; k <= lookahead; ++k) {
+      table[k] = {table[k - 1].multiply * multiplier, table[k - 1].add * multiplier + increment};
+    }
+    return table;
+  }();
+
   std::uint32_t state_;
 };
 
@@ -59,6 +110,14 @@ inline constexpr int largest_drawn_bound = 32768;
 inline int random_between(random_generator& random, int lo, int hi, int previous) noexcept {
   if (hi > largest_drawn_bound) {
     return previous;
+  }
+  // When fewer than half of the raw draws land in the range, the draws are
+  // looked at eight at a time; otherwise one by one.
+  const int largest = hi <= 9 ? 9 : hi <= 99 ? 99 : hi <= 999 ? 999 : hi <= 9999 ? 9999 : 32767;
+  const int reachable = (hi < largest ? hi : largest) - (lo > 0 ? lo : 0) + 1;
+  if (2 * reachable < largest + 1) {
+    return random.draw_first([hi](int x) { return reduce_draw(x, hi); },
+                             [lo, hi](int x) { return x >= lo && x <= hi; });
   }
   for (;;) {
     const int x = reduce_draw(random.draw_rand(), hi);

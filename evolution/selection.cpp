@@ -19,12 +19,14 @@ roulette_wheel build_roulette_wheel(const std::array<double, population_size>& f
 }
 
 int chromosome_at(const roulette_wheel& wheel, int spin) noexcept {
-  for (int i = 0; i < population_size; ++i) {
-    if (spin <= wheel[i]) {
-      return i;
-    }
+  // The bounds never decrease, so the first chromosome whose bound reaches the
+  // spin comes after exactly the bounds below it; counting them needs no
+  // branch.
+  int below = 0;
+  for (const int bound : wheel) {
+    below += bound < spin ? 1 : 0;
   }
-  return population_size - 1;
+  return below < population_size ? below : population_size - 1;
 }
 
 void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,

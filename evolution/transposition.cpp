@@ -1,6 +1,7 @@
 #include "evolution/transposition.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace stackgep {
 
@@ -44,14 +45,20 @@ bool is_function_code(int code) noexcept {
 }  // namespace
 
 void draw_distinct_chromosomes(random_generator& random, std::span<int> chosen) noexcept {
+  static_assert(population_size <= 32, "the drawn chromosomes fit one bit each");
+  std::uint32_t drawn = 0;
   std::size_t count = 0;
   int previous = 0;
   while (count < chosen.size()) {
     const int r = random_between(random, 0, population_size - 1, previous);
     previous = r;
-    if (std::find(chosen.begin(), chosen.begin() + count, r) == chosen.begin() + count) {
-      chosen[count++] = r;
-    }
+    // A repeat is dropped without a branch: it goes into the slot that the
+    // next new index will overwrite, and does not count.
+    const std::uint32_t bit = 1u << r;
+    const bool fresh = (drawn & bit) == 0;
+    drawn |= bit;
+    chosen[count] = r;
+    count += fresh ? 1 : 0;
   }
 }
 
