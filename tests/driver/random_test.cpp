@@ -41,6 +41,8 @@ TEST(random_draws, ranged_draws_reduce_to_the_decimal_magnitude_of_the_upper_bou
       {"codes 1..8 reject last digits 0 and 9", 1, 8, 10},
       {"a negative lower bound only widens the range", -5, 3, 10},
       {"two-digit bounds keep two digits", 0, 29, 100},
+      {"a two-value range of two digits passes one draw in fifty", 10, 11, 100},
+      {"a range above the values a class can reach is cut to them", 19, 99, 100},
       {"three-digit bounds keep three digits", 1, 810, 1000},
       {"four-digit bounds keep four digits", 1, 9999, 10000},
       {"five-digit bounds keep the raw draw", 1, 32768, 0},
