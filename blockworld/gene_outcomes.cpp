@@ -1,5 +1,6 @@
 #include "blockworld/gene_outcomes.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 namespace stackgep {
@@ -71,46 +72,47 @@ std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept {
   return gene_outcome(express_gene(gene), state);
 }
 
-gene_outcome_cache::gene_outcome_cache()
-    : rows_(std::make_unique<std::array<gene_outcome_row, capacity>>()),
-      // Written before they are read, so left uninitialised.
-      expressions_(std::make_unique_for_overwrite<expressed_gene[]>(capacity)) {}
+gene_outcome_cache::gene_outcome_cache() : index_(capacity) {
+  // Reserved, not filled: the pages of rows and grids are touched only as
+  // genes arrive.
+  rows_.reserve(fill_limit);
+  expressions_.reserve(fill_limit);
+}
 
 const expressed_gene& gene_outcome_cache::expression_of(gene_outcome_row& row,
                                                         gene_symbols gene) noexcept {
-  expressed_gene& expressed = expressions_[&row - rows_->data()];
-  if (!row.expressed) {
-    express_gene_into(gene, expressed);
-    row.expressed = true;
+  if (row.expression == gene_outcome_row::no_expression) {
+    row.expression = static_cast<std::uint16_t>(expressions_.size());
+    express_gene_into(gene, expressions_.emplace_back());
   }
-  return expressed;
+  return expressions_[row.expression];
 }
 
 void gene_outcome_cache::make_room(int rows) noexcept {
-  if (size_ + rows > fill_limit) {
-    for (gene_outcome_row& row : *rows_) {
-      row.key = 0;
-      row.expressed = false;
-    }
-    size_ = 0;
+  if (size() + rows > fill_limit) {
+    std::fill(index_.begin(), index_.end(), index_slot{});
+    rows_.clear();
+    expressions_.clear();
     ++clears_;
   }
 }
 
 gene_outcome_row& gene_outcome_cache::row_for(std::uint32_t key) noexcept {
   static_assert((capacity & (capacity - 1)) == 0, "the probe wraps with a mask");
+  static_assert(fill_limit < gene_outcome_row::no_expression, "grid places fit the row");
   std::uint32_t slot = slot_of(key);
   for (;;) {
-    gene_outcome_row& row = (*rows_)[slot];
-    if (row.key == key) {
-      return row;
+    index_slot& entry = index_[slot];
+    if (entry.key == key) {
+      return rows_[entry.row];
     }
-    if (row.key == 0) {
+    if (entry.key == 0) {
+      entry.key = key;
+      entry.row = static_cast<std::uint32_t>(rows_.size());
+      gene_outcome_row& row = rows_.emplace_back();
       row.key = key;
       row.next.fill(unknown_state);
       row.next[failed_state] = failed_state;
-      row.expressed = false;
-      ++size_;
       return row;
     }
     slot = (slot + 1) & (capacity - 1);

@@ -8,8 +8,8 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
+#include <vector>
 
 #include "blockworld/fitness_cases.hpp"
 #include "blockworld/scoring.hpp"
@@ -32,13 +32,18 @@ namespace stackgep {
 // One cache line per gene. The outcome of a failed case is a failed case, so
 // a chromosome's later genes need no test for it.
 struct alignas(64) gene_outcome_row {
-  std::uint32_t key = 0;  // 0: free slot (a real key has a length of 1 or more)
+  std::uint32_t key = 0;
   std::array<std::uint8_t, stack_state_count + 1> next{};
-  bool expressed = false;  // the gene's grids are kept beside the row
+  std::uint16_t expression = no_expression;  // where the gene's grids are kept
+
+  static constexpr std::uint16_t no_expression = 0xFFFF;
 };
 
-// A fixed-size open-addressing table of gene outcome rows. When it fills up it
-// is emptied and refilled on demand, so its memory never grows.
+// A fixed-size table of gene outcome rows: an open-addressing index from keys
+// to rows, and the rows and the genes' grids in the order they were first
+// needed, so that a program start touches only the memory its genes use. When
+// the table is full it is emptied and refilled on demand; its memory never
+// grows past the fixed bound.
 class gene_outcome_cache {
  public:
   static constexpr int index_bits = 14;
@@ -59,13 +64,17 @@ class gene_outcome_cache {
   // needed and kept for the row's later fills.
   const expressed_gene& expression_of(gene_outcome_row& row, gene_symbols gene) noexcept;
 
-  [[nodiscard]] int size() const noexcept { return size_; }
+  [[nodiscard]] int size() const noexcept { return static_cast<int>(rows_.size()); }
   [[nodiscard]] long long clears() const noexcept { return clears_; }
 
  private:
-  std::unique_ptr<std::array<gene_outcome_row, capacity>> rows_;
-  std::unique_ptr<expressed_gene[]> expressions_;
-  int size_ = 0;
+  struct index_slot {
+    std::uint32_t key = 0;  // 0: free (a real key has a length of 1 or more)
+    std::uint32_t row = 0;
+  };
+  std::vector<index_slot> index_;
+  std::vector<gene_outcome_row> rows_;
+  std::vector<expressed_gene> expressions_;
   long long clears_ = 0;
 };
 
