@@ -19,18 +19,31 @@ namespace stackgep {
 
 namespace {
 
-// Every area of a program start, allocated once at its fixed size.
+// The grids of every gene and their case copies, for evaluation by running
+// the interpreter on every chromosome and case.
+struct interpreter_areas {
+  expression_areas expression;
+  do_until_areas do_until;
+};
+
+// Every area of a program start, allocated once at its fixed size; of the two
+// ways to evaluate a population, only the areas of the one in use.
 struct program_state {
+  explicit program_state(evaluation_mode mode)
+      : interpreter(mode == evaluation_mode::exact ? std::make_unique<interpreter_areas>()
+                                                   : nullptr),
+        outcomes(mode == evaluation_mode::tabled ? std::make_unique<gene_outcome_cache>()
+                                                 : nullptr) {}
+
   population_store population;
   population_store evaluated;  // the evaluated population, kept for an observer
   run_records records;
-  expression_areas expression;
-  do_until_areas do_until;
   fitness_case_areas cases;
   fitness_scores scores;
   generation_statistics statistics;
-  gene_outcome_cache outcomes;
   std::array<char, gene_count * grid_cells> best_grids{};
+  std::unique_ptr<interpreter_areas> interpreter;
+  std::unique_ptr<gene_outcome_cache> outcomes;
 };
 
 void write_banner(std::ostream& report) {
@@ -75,18 +88,19 @@ bool run_succeeded(const run_records& records) noexcept {
 chromosome_grids evaluate_population(evaluation_mode mode, random_generator& random,
                                      program_state& state) {
   if (mode == evaluation_mode::exact) {
-    express_population(state.population, state.expression);
-    decompose_population(state.expression, state.do_until);
+    interpreter_areas& areas = *state.interpreter;
+    express_population(state.population, areas.expression);
+    decompose_population(areas.expression, areas.do_until);
     build_fitness_cases(random, state.cases);
-    execute_population(state.expression, state.do_until, state.cases);
+    execute_population(areas.expression, areas.do_until, state.cases);
     score_population(state.cases, state.scores);
-    return chromosome_grids(state.expression.expression_grid.data() +
+    return chromosome_grids(areas.expression.expression_grid.data() +
                                 gene_index(state.scores.best_index, 0) * grid_cells,
                             gene_count * grid_cells);
   }
   draw_fitness_cases(random, state.cases.cases);
-  score_population_by_outcomes(state.population, states_of_cases(state.cases.cases), state.outcomes,
-                               state.scores);
+  score_population_by_outcomes(state.population, states_of_cases(state.cases.cases),
+                               *state.outcomes, state.scores);
   // Only the solution report reads the grids, and only of a perfect chromosome.
   if (state.scores.best_fitness == static_cast<double>(max_fitness)) {
     for (int j = 0; j < gene_count; ++j) {
@@ -126,7 +140,7 @@ program_result run_with_report_file(std::uint32_t seed, const std::string& repor
   bool solution_reported = false;
   const report_channel channel{report_file_name, console};
   const solution_channel answer_channel{report, streams.input, console};
-  const auto state = std::make_unique<program_state>();
+  const auto state = std::make_unique<program_state>(mode);
 
   for (int run_index = 0; run_index < run_count; ++run_index) {
     console << "Run N: " << run_index << '\n' << std::flush;
