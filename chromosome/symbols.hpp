@@ -66,7 +66,7 @@ bool code_of_symbol(char symbol, int& code) noexcept;
 
 // Number of arguments a node takes: 1 for "N", "R", "C"; 2 for "A" and "=";
 // 0 for terminals and for anything that is not a function.
-[[nodiscard]] constexpr int arity_of(char symbol) noexcept {
+[[nodiscard]] constexpr int arity_by_rule(char symbol) noexcept {
   switch (symbol) {
     case 'N':
     case 'R':
@@ -78,6 +78,19 @@ bool code_of_symbol(char symbol, int& code) noexcept;
     default:
       return 0;
   }
+}
+
+// The same arities for every character, looked up without a branch.
+inline constexpr std::array<signed char, 256> arity_by_character = [] {
+  std::array<signed char, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] = static_cast<signed char>(arity_by_rule(static_cast<char>(c)));
+  }
+  return table;
+}();
+
+[[nodiscard]] constexpr int arity_of(char symbol) noexcept {
+  return arity_by_character[static_cast<unsigned char>(symbol)];
 }
 
 // Every chromosome twice: as the codes the genetic operators change and as
