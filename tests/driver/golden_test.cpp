@@ -41,15 +41,6 @@ std::filesystem::path golden_path(const golden_start& start, const char* file) {
   return std::filesystem::path(STACKGEP_TEST_DATA) / "golden" / start.folder / file;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // Names the first pass whose trace differs and the first field that differs.
 std::string first_trace_difference(const std::string& expected, const std::string& actual) {
   static const char* const field_names[] = {"run",   "generation", "fitness values", "best index",

@@ -83,6 +83,15 @@ captured_start run_start(std::uint32_t seed, const std::string& input, pass_obse
   return start;
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 std::string first_difference(const std::string& expected, const std::string& actual) {
   if (expected == actual) {
     return "";
@@ -97,7 +106,8 @@ std::string first_difference(const std::string& expected, const std::string& act
   std::ostringstream message;
   message << "first difference at byte " << at << " (line " << line << "); expected "
           << expected.size() << " bytes, got " << actual.size() << "\n  expected: ..."
-          << expected.substr(from, 120) << "\n  actual:   ..." << actual.substr(from, 120);
+          << expected.substr(from, 120) << "\n  actual:   ..."
+          << actual.substr(std::min(from, actual.size()), 120);
   return message.str();
 }
 

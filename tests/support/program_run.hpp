@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "driver/program.hpp"
 
@@ -52,6 +53,9 @@ captured_start run_start(std::uint32_t seed, const std::string& input,
                          evaluation_mode mode = evaluation_mode::tabled);
 
 std::string read_file(const std::filesystem::path& path);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
 
 // "" when equal; otherwise where the first difference lies, with context.
 std::string first_difference(const std::string& expected, const std::string& actual);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.hpp"
+
 namespace stackgep::lab::testing {
 
 struct lab_run {
@@ -33,13 +35,10 @@ class scratch_folder {
   std::filesystem::path path_;
 };
 
-std::string read_file(const std::filesystem::path& path);
-
 std::filesystem::path golden_file(const std::string& folder, const std::string& name);
 
-// "" when equal; otherwise the byte and line of the first difference.
-std::string first_difference(const std::string& expected, const std::string& actual);
-
-std::vector<std::string> lines_of(const std::string& text);
+using stackgep::testing::first_difference;
+using stackgep::testing::lines_of;
+using stackgep::testing::read_file;
 
 }  // namespace stackgep::lab::testing
