@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/draws.hpp"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -12,6 +14,8 @@
 namespace stackgep {
 namespace {
 
+using testing::seed_where;
+
 // Recombination only moves codes, so every cell gets a value of its own here
 // (1000 + its population position): wherever a code ends up shows where it
 // came from.
@@ -21,17 +25,6 @@ population_store tagged_population() {
     population.codes[n] = 1000 + n;
   }
   return population;
-}
-
-std::uint32_t seed_where(const std::function<bool(random_generator&)>& wanted) {
-  for (std::uint32_t seed = 1; seed < 1000000; ++seed) {
-    random_generator random(seed);
-    if (wanted(random)) {
-      return seed;
-    }
-  }
-  ADD_FAILURE() << "no seed makes the wanted draws";
-  return 0;
 }
 
 TEST(recombination, one_point_exchanges_every_position_from_the_crossover_point_on) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/draws.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -13,6 +15,8 @@
 
 namespace stackgep {
 namespace {
+
+using testing::seed_where;
 
 using row_codes = std::array<int, chromosome_length>;
 
@@ -33,18 +37,6 @@ row_codes codes_of(std::string_view genes) {
 // the generator matters.
 void consume_draw(random_generator& random, int lo, int hi) {
   static_cast<void>(random_between(random, lo, hi, 0));
-}
-
-// The first seed whose generator makes the draws `wanted` asks for.
-std::uint32_t seed_where(const std::function<bool(random_generator&)>& wanted) {
-  for (std::uint32_t seed = 1; seed < 1000000; ++seed) {
-    random_generator random(seed);
-    if (wanted(random)) {
-      return seed;
-    }
-  }
-  ADD_FAILURE() << "no seed makes the wanted draws";
-  return 0;
 }
 
 TEST(transposition, distinct_chromosomes_come_in_draw_order_and_repeats_are_consumed) {
