@@ -110,7 +110,6 @@ gene_outcome_row& gene_outcome_cache::row_for(std::uint32_t key) noexcept {
       entry.key = key;
       entry.row = static_cast<std::uint32_t>(rows_.size());
       gene_outcome_row& row = rows_.emplace_back();
-      row.key = key;
       row.next.fill(unknown_state);
       row.next[failed_state] = failed_state;
       return row;

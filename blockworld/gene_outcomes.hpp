@@ -32,7 +32,6 @@ namespace stackgep {
 // One cache line per gene. The outcome of a failed case is a failed case, so
 // a chromosome's later genes need no test for it.
 struct alignas(64) gene_outcome_row {
-  std::uint32_t key = 0;
   std::array<std::uint8_t, stack_state_count + 1> next{};
   std::uint16_t expression = no_expression;  // where the gene's grids are kept
 

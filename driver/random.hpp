@@ -79,26 +79,19 @@ class random_generator {
 // Upper bounds above this draw nothing.
 inline constexpr int largest_drawn_bound = 32768;
 
-// A raw draw cut down to the decimal magnitude of `hi`: the last digit for hi
-// up to 9 (negative bounds included), the last two digits up to 99, three up
-// to 999, four up to 9999, and the raw draw itself up to 32768. This is the
-// value that reducing by 30000, 20000, 10000, 1000, 100 and 10 in turn, each
-// only when reached, leaves: every one of those moduli is a multiple of the
-// last one applied.
+// How many values a raw draw is cut down to for upper bound `hi`: 10 for hi
+// up to 9 (negative bounds included), 100 up to 99, 1000 up to 999, 10000 up
+// to 9999, and all 32768 raw values up to 32768.
+[[nodiscard]] constexpr int magnitude_of(int hi) noexcept {
+  return hi <= 9 ? 10 : hi <= 99 ? 100 : hi <= 999 ? 1000 : hi <= 9999 ? 10000 : 32768;
+}
+
+// A raw draw cut down to the decimal magnitude of `hi`. This is the value that
+// reducing by 30000, 20000, 10000, 1000, 100 and 10 in turn, each only when
+// reached and as far as the magnitude goes, leaves: every one of those moduli
+// is a multiple of the last one applied.
 [[nodiscard]] constexpr int reduce_draw(int x, int hi) noexcept {
-  if (hi <= 9) {
-    return x % 10;
-  }
-  if (hi <= 99) {
-    return x % 100;
-  }
-  if (hi <= 999) {
-    return x % 1000;
-  }
-  if (hi <= 9999) {
-    return x % 10000;
-  }
-  return x;
+  return x % magnitude_of(hi);
 }
 
 // A value in lo..hi, found by cutting raw draws down to the decimal magnitude
@@ -113,9 +106,9 @@ inline int random_between(random_generator& random, int lo, int hi, int previous
   }
   // When fewer than half of the raw draws land in the range, the draws are
   // looked at eight at a time; otherwise one by one.
-  const int largest = hi <= 9 ? 9 : hi <= 99 ? 99 : hi <= 999 ? 999 : hi <= 9999 ? 9999 : 32767;
-  const int reachable = (hi < largest ? hi : largest) - (lo > 0 ? lo : 0) + 1;
-  if (2 * reachable < largest + 1) {
+  const int magnitude = magnitude_of(hi);
+  const int reachable = (hi < magnitude ? hi : magnitude - 1) - (lo > 0 ? lo : 0) + 1;
+  if (2 * reachable < magnitude) {
     return random.draw_first([hi](int x) { return reduce_draw(x, hi); },
                              [lo, hi](int x) { return x >= lo && x <= hi; });
   }
