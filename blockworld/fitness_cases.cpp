@@ -14,12 +14,13 @@ stack_cells draw_case_stack(random_generator& random) noexcept {
     const int r = random_between(random, 0, stack_capacity - 1, previous);
     // A rejected draw still becomes the previous draw of the next call.
     previous = r;
-    // Accepting or rejecting without a branch: a repeated position writes
-    // nothing new and does not advance.
+    // Accepting or rejecting without a branch: a repeated position does not
+    // advance, so the letter it writes is overwritten by the next accepted one.
     const bool fresh = !accepted[r];
     accepted[r] = true;
-    const char letter = fresh && i < height ? target_word[r] : stack[i < height ? i : 0];
-    stack[i < height ? i : 0] = letter;
+    if (i < height) {
+      stack[i] = target_word[r];
+    }
     i += fresh ? 1 : 0;
   }
   return stack;
