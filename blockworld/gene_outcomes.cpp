@@ -133,16 +133,23 @@ void score_population_by_outcomes(const population_store& population, const case
   scores.best_fitness = 0.0;
   scores.best_index = 0;
   cache.make_room(gene_total);
+  // Every gene's row is found before any is read, so that the memory reads of
+  // the ninety rows overlap instead of each waiting for the one before.
+  std::array<gene_outcome_row*, gene_total> rows{};
+  for (int g = 0; g < gene_total; ++g) {
+    rows[g] = &cache.row_for(expressed_key(
+        std::span<const int, gene_length>(population.codes.data() + g * gene_length, gene_length)));
+    __builtin_prefetch(rows[g]);
+  }
   for (int k = 0; k < population_size; ++k) {
     case_states states = cases;
     for (int j = 0; j < gene_count; ++j) {
-      const int first = population_index(k, j, 0);
-      gene_outcome_row& row = cache.row_for(expressed_key(
-          std::span<const int, gene_length>(population.codes.data() + first, gene_length)));
+      gene_outcome_row& row = *rows[gene_index(k, j)];
       // Outcomes not yet known are filled by running the gene.
       for (std::uint8_t& state : states) {
         std::uint8_t& next = row.next[state];
         if (next == unknown_state) {
+          const int first = population_index(k, j, 0);
           next =
               gene_outcome(cache.expression_of(
                                row, gene_symbols(population.symbols.data() + first, gene_length)),
