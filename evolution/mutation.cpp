@@ -16,10 +16,13 @@ void mutate_points(random_generator& random, population_store& population) noexc
     const bool in_head = (x % chromosome_length) % gene_length < head_length;
     const int lowest = in_head ? 1 : function_code_count + 1;
     int& code = population.codes[x];
-    int mutated = 0;
-    do {
-      mutated = random_between(random, lowest, symbol_count, 0);
-    } while (mutated == code);
+    // Drawing in lowest..8 until the symbol differs from the present one, as
+    // one test on each raw draw: a draw outside the range and a draw of the
+    // present symbol are both passed over.
+    const int present = code;
+    const int mutated = random.draw_first(
+        [](int r) { return reduce_draw(r, symbol_count); },
+        [lowest, present](int r) { return r >= lowest && r <= symbol_count && r != present; });
     code = mutated;
   }
 }
