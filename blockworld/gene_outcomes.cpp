@@ -55,11 +55,11 @@ std::uint32_t expressed_key(std::span<const int, gene_length> codes) noexcept {
 }
 
 std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept {
-  stack_cells stack;
-  if (!representative_stack(state, stack)) {
+  const state_world& representative = representative_worlds()[state];
+  if (!representative.exists) {
     return unknown_state;
   }
-  world w = make_world(stack);
+  world w = representative.start;
   // A loop that cannot end is given up once it repeats itself; the outcome is
   // the same failure as at the iteration limit.
   if (!run_expressed_gene(gene, w, loop_ending::on_repeat)) {

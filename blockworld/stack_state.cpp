@@ -36,6 +36,21 @@ bool representative_stack(int state, stack_cells& stack) noexcept {
   return true;
 }
 
+const std::array<state_world, stack_state_count>& representative_worlds() noexcept {
+  static const std::array<state_world, stack_state_count> worlds = [] {
+    std::array<state_world, stack_state_count> table{};
+    for (int state = 0; state < stack_state_count; ++state) {
+      stack_cells stack;
+      table[state].exists = representative_stack(state, stack);
+      if (table[state].exists) {
+        table[state].start = make_world(stack);
+      }
+    }
+    return table;
+  }();
+  return worlds;
+}
+
 const std::array<int, stack_state_count + 1>& points_of_states() noexcept {
   static const std::array<int, stack_state_count + 1> points = [] {
     std::array<int, stack_state_count + 1> table{};

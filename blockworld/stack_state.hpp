@@ -30,6 +30,13 @@ inline constexpr std::uint8_t unknown_state = 0xFF;
 // of the word out of place. Returns false for the state without a stack.
 bool representative_stack(int state, stack_cells& stack) noexcept;
 
+// The world on a state's representative stack, made once for every state.
+struct state_world {
+  world start;
+  bool exists = false;  // false for the state without a stack
+};
+[[nodiscard]] const std::array<state_world, stack_state_count>& representative_worlds() noexcept;
+
 // Points of a final stack in each state, and 0 for a failed case.
 [[nodiscard]] const std::array<int, stack_state_count + 1>& points_of_states() noexcept;
 
