@@ -8,7 +8,9 @@ stack_cells draw_case_stack(random_generator& random) noexcept {
   stack_cells stack;
   stack.fill(empty_cell);
   const int height = random_between(random, 1, stack_capacity, 0);
-  std::array<bool, stack_capacity> accepted{};
+  // The positions taken so far, one bit each, kept in a register so that a
+  // repeat is seen without waiting for the store of the last position.
+  unsigned taken = 0;
   int previous = 0;
   for (int i = 0; i < stack_capacity;) {
     const int r = random_between(random, 0, stack_capacity - 1, previous);
@@ -16,8 +18,9 @@ stack_cells draw_case_stack(random_generator& random) noexcept {
     previous = r;
     // Accepting or rejecting without a branch: a repeated position does not
     // advance, so the letter it writes is overwritten by the next accepted one.
-    const bool fresh = !accepted[r];
-    accepted[r] = true;
+    const unsigned bit = 1u << r;
+    const bool fresh = (taken & bit) == 0;
+    taken |= bit;
     if (i < height) {
       stack[i] = target_word[r];
     }
