@@ -8,23 +8,28 @@ stack_cells draw_case_stack(random_generator& random) noexcept {
   stack_cells stack;
   stack.fill(empty_cell);
   const int height = random_between(random, 1, stack_capacity, 0);
-  // The positions taken so far, one bit each, kept in a register so that a
-  // repeat is seen without waiting for the store of the last position.
+  // The draws of random_between(0, 8) one after another until every position
+  // of the word is taken, each position a letter for the next slot below the
+  // height. A draw outside the range or of a position already taken is passed
+  // over without a branch: it does not advance, so the letter it writes is
+  // overwritten by the next accepted one.
+  constexpr int last = stack_capacity - 1;
+  constexpr unsigned every_position = (1u << stack_capacity) - 1;
+  std::array<int, stack_capacity> positions{};
   unsigned taken = 0;
-  int previous = 0;
-  for (int i = 0; i < stack_capacity;) {
-    const int r = random_between(random, 0, stack_capacity - 1, previous);
-    // A rejected draw still becomes the previous draw of the next call.
-    previous = r;
-    // Accepting or rejecting without a branch: a repeated position does not
-    // advance, so the letter it writes is overwritten by the next accepted one.
-    const unsigned bit = 1u << r;
-    const bool fresh = (taken & bit) == 0;
-    taken |= bit;
-    if (i < height) {
-      stack[i] = target_word[r];
-    }
-    i += fresh ? 1 : 0;
+  int slot = 0;
+  random.draw_until([](int x) { return reduce_draw(x, last); },
+                    [&taken, &slot, &positions](int r) {
+                      // The draw 9 has no bit, so it is never fresh.
+                      const unsigned bit = (1u << r) & every_position;
+                      const bool fresh = (bit & ~taken) != 0;
+                      taken |= bit;
+                      positions[slot] = r;
+                      slot += fresh ? 1 : 0;
+                      return slot == stack_capacity;
+                    });
+  for (int i = 0; i < height; ++i) {
+    stack[i] = target_word[positions[i]];
   }
   return stack;
 }

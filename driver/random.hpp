@@ -3,9 +3,11 @@
 // reference, so the order of draws alone decides an evolution.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <span>
 
 namespace stackgep {
 
@@ -49,6 +51,31 @@ class random_generator {
         const int first = std::countr_zero(accepted);
         state_ = states[first];
         return values[first];
+      }
+      state_ = states[lookahead - 1];
+    }
+  }
+
+  // Hands raw draws, each cut down by `reduce`, to `take` one after another
+  // until `take` says that the draw just handed over was the last, exactly as
+  // calling draw_rand in a loop would: the generator ends right after that
+  // draw. The coming draws are computed eight at a time from the current
+  // state, each independently of the others, so only `take` itself is done in
+  // order.
+  template <typename Reduce, typename Take>
+  void draw_until(Reduce reduce, Take take) noexcept {
+    for (;;) {
+      std::array<std::uint32_t, lookahead> states{};
+      std::array<int, lookahead> values{};
+      for (int k = 0; k < lookahead; ++k) {
+        states[k] = jumps[k + 1].multiply * state_ + jumps[k + 1].add;
+        values[k] = reduce(value_of(states[k]));
+      }
+      for (int k = 0; k < lookahead; ++k) {
+        if (take(values[k])) {
+          state_ = states[k];
+          return;
+        }
       }
       state_ = states[lookahead - 1];
     }
@@ -118,6 +145,31 @@ inline int random_between(random_generator& random, int lo, int hi, int previous
       return x;
     }
   }
+}
+
+// Fills `values` with one random_between(random, lo, hi, previous) after
+// another, each call's value the next call's previous, with the same draws:
+// the draws outside the range are passed over without a branch each.
+inline void random_run_between(random_generator& random, int lo, int hi, int previous,
+                               std::span<int> values) noexcept {
+  if (values.empty()) {
+    return;
+  }
+  if (hi > largest_drawn_bound) {
+    std::fill(values.begin(), values.end(), previous);
+    return;
+  }
+  const std::size_t wanted = values.size();
+  const auto span = static_cast<unsigned>(hi - lo);
+  std::size_t count = 0;
+  random.draw_until([hi](int x) { return reduce_draw(x, hi); },
+                    [lo, span, wanted, &count, values](int x) {
+                      // Written in any case; a value outside the range is
+                      // overwritten by the next one.
+                      values[count] = x;
+                      count += static_cast<unsigned>(x - lo) <= span ? 1 : 0;
+                      return count == wanted;
+                    });
 }
 
 }  // namespace stackgep

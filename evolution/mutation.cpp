@@ -6,11 +6,7 @@ namespace stackgep {
 
 void mutate_points(random_generator& random, population_store& population) noexcept {
   std::array<int, mutation_points> points{};
-  int previous = 0;
-  for (int& point : points) {
-    point = random_between(random, 1, population_length, previous);
-    previous = point;
-  }
+  random_run_between(random, 1, population_length, 0, points);
   for (const int point : points) {
     const int x = point - 1;
     const bool in_head = (x % chromosome_length) % gene_length < head_length;

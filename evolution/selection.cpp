@@ -35,11 +35,7 @@ void select_by_roulette(const fitness_scores& scores, const generation_statistic
       scores.fitness_values, statistics.average_fitness, statistics.relative_fitness_sum);
   const int total = wheel[population_size - 1];
   std::array<int, population_size> spins{};
-  int previous = 0;
-  for (int& spin : spins) {
-    spin = random_between(random, 1, total, previous);
-    previous = spin;
-  }
+  random_run_between(random, 1, total, 0, spins);
   const std::array<int, population_length> old = population.codes;
   for (int k = 0; k < population_size; ++k) {
     const int selected = chromosome_at(wheel, spins[k]);

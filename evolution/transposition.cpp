@@ -46,20 +46,26 @@ bool is_function_code(int code) noexcept {
 
 void draw_distinct_chromosomes(random_generator& random, std::span<int> chosen) noexcept {
   static_assert(population_size <= 32, "the drawn chromosomes fit one bit each");
+  if (chosen.empty()) {
+    return;
+  }
+  constexpr int last = population_size - 1;
   std::uint32_t drawn = 0;
   std::size_t count = 0;
-  int previous = 0;
-  while (count < chosen.size()) {
-    const int r = random_between(random, 0, population_size - 1, previous);
-    previous = r;
-    // A repeat is dropped without a branch: it goes into the slot that the
-    // next new index will overwrite, and does not count.
-    const std::uint32_t bit = 1u << r;
-    const bool fresh = (drawn & bit) == 0;
-    drawn |= bit;
-    chosen[count] = r;
-    count += fresh ? 1 : 0;
-  }
+  // The draws of random_between(0, 29) one after another: a draw outside the
+  // range or of an index already chosen is passed over without a branch; it
+  // goes into the slot that the next new index will overwrite.
+  random.draw_until([](int x) { return reduce_draw(x, last); },
+                    [&drawn, &count, chosen](int r) {
+                      // A draw above the range has no bit, so it is never
+                      // fresh.
+                      const std::uint32_t bit = static_cast<std::uint32_t>(r <= last) << (r & 31);
+                      const bool fresh = (bit & ~drawn) != 0;
+                      drawn |= bit;
+                      chosen[count] = r;
+                      count += fresh ? 1 : 0;
+                      return count == chosen.size();
+                    });
 }
 
 void transpose_root_insertion_row(random_generator& random, const_chromosome_codes old_row,
