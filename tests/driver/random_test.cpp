@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace stackgep {
 namespace {
 
@@ -63,6 +65,43 @@ TEST(random_draws, ranged_draws_reduce_to_the_decimal_magnitude_of_the_upper_bou
       ASSERT_LE(value, r.hi) << r.shows;
     }
   }
+}
+
+TEST(random_draws, a_run_of_draws_equals_the_calls_one_by_one) {
+  struct row {
+    const char* shows;
+    int lo;
+    int hi;
+    int count;
+  };
+  const row rows[] = {
+      {"mutation points", 1, 810, 60},
+      {"wheel spins", 1, 287, 30},
+      {"a two-value range of two digits", 10, 11, 7},
+      {"every draw accepted", 0, 9, 25},
+      {"a single value", 4, 4, 1},
+  };
+  for (const row& r : rows) {
+    for (const std::uint32_t seed : {1u, 2u, 12345u, 0xFFFFFFFFu}) {
+      random_generator alone(seed);
+      std::vector<int> expected;
+      int previous = 0;
+      for (int i = 0; i < r.count; ++i) {
+        previous = random_between(alone, r.lo, r.hi, previous);
+        expected.push_back(previous);
+      }
+      random_generator run(seed);
+      std::vector<int> values(static_cast<std::size_t>(r.count), -1);
+      random_run_between(run, r.lo, r.hi, 0, values);
+      EXPECT_EQ(values, expected) << r.shows << ", seed " << seed;
+      EXPECT_EQ(run.state(), alone.state()) << r.shows << ", seed " << seed;
+    }
+  }
+  random_generator untouched(99);
+  std::vector<int> above(3, -1);
+  random_run_between(untouched, 0, 40000, 17, above);
+  EXPECT_EQ(above, std::vector<int>(3, 17));
+  EXPECT_EQ(untouched.state(), 99u);
 }
 
 // The reduction as a cascade of moduli, each applied only when the value
