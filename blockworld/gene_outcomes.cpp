@@ -76,30 +76,70 @@ gene_outcome_cache::gene_outcome_cache() : index_(capacity) {
   // Reserved, not filled: the pages of rows and grids are touched only as
   // genes arrive.
   rows_.reserve(fill_limit);
-  expressions_.reserve(fill_limit);
+  packed_.reserve(static_cast<std::size_t>(fill_limit) * packed_size_limit);
 }
 
-const expressed_gene& gene_outcome_cache::expression_of(gene_outcome_row& row,
-                                                        gene_symbols gene) noexcept {
-  if (row.expression == gene_outcome_row::no_expression) {
-    row.expression = static_cast<std::uint16_t>(expressions_.size());
-    express_gene_into(gene, expressions_.emplace_back());
+void gene_outcome_cache::pack(const expressed_gene& gene) noexcept {
+  packed_.push_back(static_cast<char>(gene.du_count));
+  packed_.insert(packed_.end(), gene.grid.begin(), gene.grid.end());
+  for (int n = 0; n < gene.du_count; ++n) {
+    const int first = n * grid_cells;
+    packed_.push_back(static_cast<char>(gene.du_level[n]));
+    packed_.push_back(static_cast<char>(gene.du_slot[n]));
+    for (const auto* grids : {&gene.loop_grids, &gene.arg1_grids, &gene.arg2_grids}) {
+      packed_.insert(packed_.end(), grids->begin() + first, grids->begin() + first + grid_cells);
+    }
   }
-  return expressions_[row.expression];
+}
+
+void gene_outcome_cache::unpack(std::uint32_t offset, expressed_gene& gene) const noexcept {
+  const char* from = packed_.data() + offset;
+  gene.du_count = *from++;
+  std::copy_n(from, grid_cells, gene.grid.begin());
+  from += grid_cells;
+  for (int n = 0; n < gene.du_count; ++n) {
+    const int first = n * grid_cells;
+    gene.du_level[n] = *from++;
+    gene.du_slot[n] = *from++;
+    for (auto* grids : {&gene.loop_grids, &gene.arg1_grids, &gene.arg2_grids}) {
+      std::copy_n(from, grid_cells, grids->begin() + first);
+      from += grid_cells;
+    }
+  }
+}
+
+void gene_outcome_cache::fill(gene_outcome_row& row, gene_symbols gene,
+                              const case_states& states) noexcept {
+  expressed_gene expressed;
+  if (row.expression == gene_outcome_row::no_expression) {
+    express_gene_into(gene, expressed);
+    row.expression = static_cast<std::uint32_t>(packed_.size());
+    pack(expressed);
+  } else {
+    unpack(row.expression, expressed);
+  }
+  for (const std::uint8_t state : states) {
+    std::uint8_t& next = row.next[state];
+    if (next == unknown_state) {
+      next = gene_outcome(expressed, state);
+    }
+  }
 }
 
 void gene_outcome_cache::make_room(int rows) noexcept {
   if (size() + rows > fill_limit) {
     std::fill(index_.begin(), index_.end(), index_slot{});
     rows_.clear();
-    expressions_.clear();
+    packed_.clear();
     ++clears_;
   }
 }
 
 gene_outcome_row& gene_outcome_cache::row_for(std::uint32_t key) noexcept {
   static_assert((capacity & (capacity - 1)) == 0, "the probe wraps with a mask");
-  static_assert(fill_limit < gene_outcome_row::no_expression, "grid places fit the row");
+  static_assert(
+      static_cast<std::uint64_t>(fill_limit) * packed_size_limit < gene_outcome_row::no_expression,
+      "grid places fit the row");
   std::uint32_t slot = slot_of(key);
   for (;;) {
     index_slot& entry = index_[slot];
@@ -146,16 +186,17 @@ void score_population_by_outcomes(const population_store& population, const case
     for (int j = 0; j < gene_count; ++j) {
       gene_outcome_row& row = *rows[gene_index(k, j)];
       // Outcomes not yet known are filled by running the gene.
+      bool known = true;
+      for (const std::uint8_t state : states) {
+        known &= row.next[state] != unknown_state;
+      }
+      if (!known) {
+        cache.fill(row,
+                   gene_symbols(population.symbols.data() + population_index(k, j, 0), gene_length),
+                   states);
+      }
       for (std::uint8_t& state : states) {
-        std::uint8_t& next = row.next[state];
-        if (next == unknown_state) {
-          const int first = population_index(k, j, 0);
-          next =
-              gene_outcome(cache.expression_of(
-                               row, gene_symbols(population.symbols.data() + first, gene_length)),
-                           state);
-        }
-        state = next;
+        state = row.next[state];
       }
     }
     double sum = 0.0;

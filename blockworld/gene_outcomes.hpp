@@ -29,14 +29,18 @@ namespace stackgep {
 [[nodiscard]] std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept;
 [[nodiscard]] std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept;
 
+// The states of the ten fitness cases' starting stacks.
+using case_states = std::array<std::uint8_t, case_count>;
+
 // One cache line per gene. The outcome of a failed case is a failed case, so
 // a chromosome's later genes need no test for it.
 struct alignas(64) gene_outcome_row {
   std::array<std::uint8_t, stack_state_count + 1> next{};
-  std::uint16_t expression = no_expression;  // where the gene's grids are kept
+  std::uint32_t expression = no_expression;  // where the gene's grids are kept
 
-  static constexpr std::uint16_t no_expression = 0xFFFF;
+  static constexpr std::uint32_t no_expression = 0xFFFFFFFF;
 };
+static_assert(sizeof(gene_outcome_row) == 64);
 
 // A fixed-size table of gene outcome rows: an open-addressing index from keys
 // to rows, and the rows and the genes' grids in the order they were first
@@ -59,9 +63,10 @@ class gene_outcome_cache {
   // Never empties the table: call make_room first.
   gene_outcome_row& row_for(std::uint32_t key) noexcept;
 
-  // The grids of the row's gene, expressed from `gene` the first time they are
-  // needed and kept for the row's later fills.
-  const expressed_gene& expression_of(gene_outcome_row& row, gene_symbols gene) noexcept;
+  // Fills the row's unknown outcomes for the given states by running the
+  // row's gene, `gene`. Its grids are expressed the first time they are needed
+  // and kept, packed, for the row's later fills.
+  void fill(gene_outcome_row& row, gene_symbols gene, const case_states& states) noexcept;
 
   [[nodiscard]] int size() const noexcept { return static_cast<int>(rows_.size()); }
   [[nodiscard]] long long clears() const noexcept { return clears_; }
@@ -71,14 +76,19 @@ class gene_outcome_cache {
     std::uint32_t key = 0;  // 0: free (a real key has a length of 1 or more)
     std::uint32_t row = 0;
   };
+  // Most genes have no loop or one, so their grids are kept packed: the loop
+  // count, the gene grid, then each loop's place and three grids.
+  static constexpr int packed_loop_size = 2 + 3 * grid_cells;
+  static constexpr int packed_size_limit = 1 + grid_cells + max_do_until_nodes * packed_loop_size;
+  void pack(const expressed_gene& gene) noexcept;
+  void unpack(std::uint32_t offset, expressed_gene& gene) const noexcept;
+
   std::vector<index_slot> index_;
   std::vector<gene_outcome_row> rows_;
-  std::vector<expressed_gene> expressions_;
+  std::vector<char> packed_;
   long long clears_ = 0;
 };
 
-// The states of the ten fitness cases' starting stacks.
-using case_states = std::array<std::uint8_t, case_count>;
 [[nodiscard]] case_states states_of_cases(const std::array<world, case_count>& cases) noexcept;
 
 // Scores every chromosome of the population on the cases through the cache,
