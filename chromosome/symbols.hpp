@@ -55,10 +55,24 @@ inline bool symbol_of_code(int code, char& symbol) noexcept {
   return true;
 }
 
+// Code of every character as the scan of the symbol table finds it (the first
+// entry holding the character, so "A" is 4), 0 for a character no entry holds.
+inline constexpr std::array<int, 256> code_by_character = [] {
+  std::array<int, 256> table{};
+  for (int k = symbol_count - 1; k >= 0; --k) {
+    table[static_cast<unsigned char>(symbol_table[k])] = symbol_codes[k];
+  }
+  return table;
+}();
+
 // The code of `symbol`, written to `code`: the first table entry that holds
 // the symbol, so "A" is always 4. A symbol outside the table ("=", "#", any
 // other character) leaves `code` as it was. Returns whether a code was found.
-bool code_of_symbol(char symbol, int& code) noexcept;
+inline bool code_of_symbol(char symbol, int& code) noexcept {
+  const int found = code_by_character[static_cast<unsigned char>(symbol)];
+  code = found != 0 ? found : code;
+  return found != 0;
+}
 
 [[nodiscard]] constexpr bool is_terminal_symbol(char symbol) noexcept {
   return symbol == symbol_table[5] || symbol == symbol_table[6] || symbol == symbol_table[7];
