@@ -25,7 +25,7 @@ stack_cells draw_case_stack(random_generator& random) noexcept {
                       const bool fresh = (bit & ~taken) != 0;
                       taken |= bit;
                       positions[slot] = r;
-                      slot += fresh ? 1 : 0;
+                      slot += as_data(fresh);
                       return slot == stack_capacity;
                     });
   for (int i = 0; i < height; ++i) {

@@ -103,6 +103,15 @@ class random_generator {
   std::uint32_t state_;
 };
 
+// A 0-or-1 flag hidden from the optimiser, so that adding it stays arithmetic:
+// a draw taker that counts accepted draws would otherwise be compiled into a
+// branch on each draw, taken at random.
+[[nodiscard]] inline int as_data(bool flag) noexcept {
+  int value = flag ? 1 : 0;
+  asm("" : "+r"(value));
+  return value;
+}
+
 // Upper bounds above this draw nothing.
 inline constexpr int largest_drawn_bound = 32768;
 
@@ -167,7 +176,7 @@ inline void random_run_between(random_generator& random, int lo, int hi, int pre
                       // Written in any case; a value outside the range is
                       // overwritten by the next one.
                       values[count] = x;
-                      count += static_cast<unsigned>(x - lo) <= span ? 1 : 0;
+                      count += as_data(static_cast<unsigned>(x - lo) <= span);
                       return count == wanted;
                     });
 }

@@ -28,11 +28,12 @@ void mutate_points(random_generator& random, population_store& population) noexc
                     [&j, &places, &lowest, &population](int r) {
                       int& code = population.codes[places[j]];
                       const int present = code;
-                      const bool accepted = static_cast<unsigned>(r - lowest[j]) <=
-                                                static_cast<unsigned>(symbol_count - lowest[j]) &&
-                                            r != present;
-                      code = accepted ? r : present;
-                      j += accepted ? 1 : 0;
+                      const int accepted =
+                          as_data(static_cast<unsigned>(r - lowest[j]) <=
+                                      static_cast<unsigned>(symbol_count - lowest[j]) &&
+                                  r != present);
+                      code = present + (r - present) * accepted;
+                      j += accepted;
                       return j == mutation_points;
                     });
 }

@@ -63,7 +63,7 @@ void draw_distinct_chromosomes(random_generator& random, std::span<int> chosen) 
                       const bool fresh = (bit & ~drawn) != 0;
                       drawn |= bit;
                       chosen[count] = r;
-                      count += fresh ? 1 : 0;
+                      count += as_data(fresh);
                       return count == chosen.size();
                     });
 }
