@@ -55,6 +55,16 @@ TEST(symbols, rebuilding_symbols_follows_the_codes) {
   for (int n = 0; n < population_length; ++n) {
     EXPECT_EQ(population.symbols[n], symbol_table[n % symbol_count]) << n;
   }
+  // A code without a symbol anywhere leaves that symbol alone; the others
+  // still follow their codes.
+  population.codes[3] = 0;
+  population.codes[500] = 9;
+  population.codes[809] = 6;
+  rebuild_symbols(population);
+  EXPECT_EQ(population.symbols[3], symbol_table[3]);
+  EXPECT_EQ(population.symbols[500], symbol_table[500 % symbol_count]);
+  EXPECT_EQ(population.symbols[809], 'u');
+  EXPECT_EQ(population.symbols[808], symbol_table[808 % symbol_count]);
 }
 
 }  // namespace
