@@ -1,41 +1,62 @@
 #include "evolution/mutation.hpp"
 
 #include <array>
+#include <cstdint>
 
 namespace stackgep {
+
+namespace {
+
+// The codes a position may take, one bit each: codes lowest..8 other than
+// the present one.
+unsigned allowed_codes(int lowest, int present) noexcept {
+  const unsigned range = ((1u << (symbol_count + 1)) - 1) & ~((1u << lowest) - 1);
+  const bool has_bit = present >= 0 && present <= symbol_count;
+  return range & ~(has_bit ? 1u << present : 0u);
+}
+
+}  // namespace
 
 void mutate_points(random_generator& random, population_store& population) noexcept {
   std::array<int, mutation_points> points{};
   random_run_between(random, 1, population_length, 0, points);
-  // Each position with the lowest code it may take: any code in a head, a
-  // terminal in a tail. One entry more than the points, so that reading the
-  // entry after the last point is harmless.
-  std::array<int, mutation_points + 1> places{};
-  std::array<int, mutation_points + 1> lowest{};
-  for (int j = 0; j < mutation_points; ++j) {
-    const int x = points[j] - 1;
-    places[j] = x;
-    lowest[j] = (x % chromosome_length) % gene_length < head_length ? 1 : function_code_count + 1;
+
+  // Each position in turn draws in lowest..8 (any code in a head, a terminal
+  // in a tail) until the code differs from the one there at that moment. The
+  // points are taken in stretches without a repeated position, whose present
+  // codes are all known before the stretch starts; over a stretch the draws
+  // form one run, each draw tested against its point's allowed codes and an
+  // accepted one moving on to the next point, without a branch either way.
+  std::array<int, mutation_points> places{};
+  std::array<unsigned, mutation_points> allowed{};
+  std::array<int, mutation_points> drawn{};
+  int first = 0;
+  while (first < mutation_points) {
+    std::array<std::uint64_t, (population_length + 63) / 64> seen{};
+    int end = first;
+    for (; end < mutation_points; ++end) {
+      const int x = points[end] - 1;
+      const std::uint64_t bit = std::uint64_t{1} << (x % 64);
+      if ((seen[x / 64] & bit) != 0) {
+        break;
+      }
+      seen[x / 64] |= bit;
+      const bool in_head = (x % chromosome_length) % gene_length < head_length;
+      places[end] = x;
+      allowed[end] = allowed_codes(in_head ? 1 : function_code_count + 1, population.codes[x]);
+    }
+    int j = first;
+    random.draw_until([](int r) { return reduce_draw(r, symbol_count); },
+                      [&j, end, &drawn, &allowed](int r) {
+                        drawn[j] = r;
+                        j += as_data(((allowed[j] >> r) & 1u) != 0);
+                        return j == end;
+                      });
+    for (int n = first; n < end; ++n) {
+      population.codes[places[n]] = drawn[n];
+    }
+    first = end;
   }
-  places[mutation_points] = places[mutation_points - 1];
-  lowest[mutation_points] = lowest[mutation_points - 1];
-  // For each position in turn, draws in lowest..8 until the code differs from
-  // the one there at that moment. Taken as one run of raw draws: a draw out
-  // of range or of the present code is passed over, and an accepted one is
-  // written and moves on to the next position, without a branch either way.
-  int j = 0;
-  random.draw_until([](int r) { return reduce_draw(r, symbol_count); },
-                    [&j, &places, &lowest, &population](int r) {
-                      int& code = population.codes[places[j]];
-                      const int present = code;
-                      const int accepted =
-                          as_data(static_cast<unsigned>(r - lowest[j]) <=
-                                      static_cast<unsigned>(symbol_count - lowest[j]) &&
-                                  r != present);
-                      code = present + (r - present) * accepted;
-                      j += accepted;
-                      return j == mutation_points;
-                    });
 }
 
 }  // namespace stackgep

@@ -26,6 +26,7 @@ std::array<int, mutation_points> draw_points(random_generator& random) {
 }
 
 TEST(mutation, all_points_are_drawn_first_then_each_gets_a_different_code_in_order) {
+  int repeated_points = 0;
   for (std::uint32_t seed = 1; seed <= 10; ++seed) {
     SCOPED_TRACE(seed);
     random_generator random(seed);
@@ -37,7 +38,9 @@ TEST(mutation, all_points_are_drawn_first_then_each_gets_a_different_code_in_ord
     // code differs from the one there now; a point drawn twice mutates twice.
     random_generator replay = random;
     std::array<int, population_length> expected = before.codes;
+    std::array<int, population_length> times_drawn{};
     for (const int point : draw_points(replay)) {
+      repeated_points += ++times_drawn[point - 1] == 2 ? 1 : 0;
       int& code = expected[point - 1];
       int drawn = code;
       while (drawn == code) {
@@ -52,6 +55,7 @@ TEST(mutation, all_points_are_drawn_first_then_each_gets_a_different_code_in_ord
     EXPECT_EQ(population.symbols, before.symbols) << "mutation leaves the symbols alone";
     EXPECT_EQ(random.state(), replay.state());
   }
+  EXPECT_GT(repeated_points, 0) << "the seeds should mutate some position twice";
 }
 
 TEST(mutation, tails_receive_only_terminals_and_a_point_never_keeps_its_code) {
