@@ -135,6 +135,10 @@ void gene_outcome_cache::make_room(int rows) noexcept {
   }
 }
 
+void gene_outcome_cache::prefetch(std::uint32_t key) const noexcept {
+  __builtin_prefetch(&index_[slot_of(key)]);
+}
+
 gene_outcome_row& gene_outcome_cache::row_for(std::uint32_t key) noexcept {
   static_assert((capacity & (capacity - 1)) == 0, "the probe wraps with a mask");
   static_assert(
@@ -173,12 +177,18 @@ void score_population_by_outcomes(const population_store& population, const case
   scores.best_fitness = 0.0;
   scores.best_index = 0;
   cache.make_room(gene_total);
-  // Every gene's row is found before any is read, so that the memory reads of
-  // the ninety rows overlap instead of each waiting for the one before.
+  // Every gene's key is made, then every gene's row found, before any row is
+  // read, so that the memory reads of the ninety index entries and rows
+  // overlap instead of each waiting for the one before.
+  std::array<std::uint32_t, gene_total> keys{};
+  for (int g = 0; g < gene_total; ++g) {
+    keys[g] = expressed_key(
+        std::span<const int, gene_length>(population.codes.data() + g * gene_length, gene_length));
+    cache.prefetch(keys[g]);
+  }
   std::array<gene_outcome_row*, gene_total> rows{};
   for (int g = 0; g < gene_total; ++g) {
-    rows[g] = &cache.row_for(expressed_key(
-        std::span<const int, gene_length>(population.codes.data() + g * gene_length, gene_length)));
+    rows[g] = &cache.row_for(keys[g]);
     __builtin_prefetch(rows[g]);
   }
   for (int k = 0; k < population_size; ++k) {

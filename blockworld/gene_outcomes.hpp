@@ -59,6 +59,9 @@ class gene_outcome_cache {
   // out afterwards stay in place until the next call.
   void make_room(int rows) noexcept;
 
+  // Starts reading the index entry of `key` ahead of row_for.
+  void prefetch(std::uint32_t key) const noexcept;
+
   // The row of `key`, a fresh one with every outcome unknown when absent.
   // Never empties the table: call make_room first.
   gene_outcome_row& row_for(std::uint32_t key) noexcept;
