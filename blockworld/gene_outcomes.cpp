@@ -12,20 +12,35 @@ constexpr std::string_view distinct_symbols = "NRCAutp";
 constexpr int key_length_bits = 4;
 constexpr int key_symbol_bits = 3;
 
-// Symbol number and arity of every code 0..8 (0 for a code without symbol).
-constexpr std::array<std::uint32_t, symbol_count + 1> symbol_number = [] {
-  std::array<std::uint32_t, symbol_count + 1> numbers{};
+// Codes as table columns: 0..8 as they are, every other value in column 9.
+constexpr int code_columns = symbol_count + 2;
+int code_column(int code) noexcept {
+  return static_cast<int>(std::min(static_cast<unsigned>(code), unsigned{symbol_count + 1}));
+}
+
+// Symbol number of every column (0 for a column without symbol).
+constexpr std::array<std::uint32_t, code_columns> symbol_number = [] {
+  std::array<std::uint32_t, code_columns> numbers{};
   for (int code = 1; code <= symbol_count; ++code) {
     numbers[code] = static_cast<std::uint32_t>(distinct_symbols.find(symbol_by_code[code]));
   }
   return numbers;
 }();
-constexpr std::array<int, symbol_count + 1> code_arity = [] {
-  std::array<int, symbol_count + 1> arities{};
-  for (int code = 1; code <= symbol_count; ++code) {
-    arities[code] = arity_of(symbol_by_code[code]);
+
+// The arguments still to be read after reading a symbol of each column with
+// `demand` arguments outstanding; once none is outstanding, none ever is.
+// A gene of nine symbols never has more than ten outstanding.
+constexpr int demand_limit = gene_length + 2;
+constexpr std::array<std::array<std::uint8_t, code_columns>, demand_limit> demand_after = [] {
+  std::array<std::array<std::uint8_t, code_columns>, demand_limit> table{};
+  for (int demand = 1; demand < demand_limit; ++demand) {
+    for (int code = 0; code < code_columns; ++code) {
+      const int arity = code >= 1 && code <= symbol_count ? arity_of(symbol_by_code[code]) : 0;
+      table[demand][code] =
+          static_cast<std::uint8_t>(std::min(demand + arity - 1, demand_limit - 1));
+    }
   }
-  return arities;
+  return table;
 }();
 
 std::uint32_t slot_of(std::uint32_t key) noexcept {
@@ -36,19 +51,17 @@ std::uint32_t slot_of(std::uint32_t key) noexcept {
 }  // namespace
 
 std::uint32_t expressed_key(std::span<const int, gene_length> codes) noexcept {
-  // All nine positions are visited without an early exit, so the length of
-  // the expressed part costs no unpredictable branch.
+  // All nine positions are visited without an early exit and the outstanding
+  // arguments come from a table, so the length of the expressed part costs no
+  // unpredictable branch.
   std::uint32_t packed = 0;
   std::uint32_t length = 0;
   int demand = 1;
   for (int p = 0; p < gene_length; ++p) {
-    const int code = codes[p];
-    const bool valid = code >= 1 && code <= symbol_count;
-    const int safe_code = valid ? code : 0;
-    const bool read = demand > 0;
-    packed |= symbol_number[safe_code] << (key_symbol_bits * p);
-    length += read ? 1 : 0;
-    demand += read ? code_arity[safe_code] - 1 : 0;
+    const int column = code_column(codes[p]);
+    packed |= symbol_number[column] << (key_symbol_bits * p);
+    length += demand > 0 ? 1u : 0u;
+    demand = demand_after[demand][column];
   }
   const std::uint32_t expressed_bits = (1u << (key_symbol_bits * length)) - 1;
   return (packed & expressed_bits) << key_length_bits | length;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+#include "driver/branch_free.hpp"
+
 namespace stackgep {
 
 class random_generator {
@@ -102,15 +104,6 @@ class random_generator {
 
   std::uint32_t state_;
 };
-
-// A 0-or-1 flag hidden from the optimiser, so that adding it stays arithmetic:
-// a draw taker that counts accepted draws would otherwise be compiled into a
-// branch on each draw, taken at random.
-[[nodiscard]] inline int as_data(bool flag) noexcept {
-  int value = flag ? 1 : 0;
-  asm("" : "+r"(value));
-  return value;
-}
 
 // Upper bounds above this draw nothing.
 inline constexpr int largest_drawn_bound = 32768;
