@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "blockworld/fitness_cases.hpp"
 #include "blockworld/gene_outcomes.hpp"
@@ -84,6 +85,8 @@ void execute_population_by_interpreter(benchmark::State& state) {
 BENCHMARK(execute_population_by_interpreter);
 
 // The same scores through the gene outcome cache, once it knows the genes.
+// A fixed population lets the branch predictor learn its genes, so this shows
+// the lookups at their best.
 void score_population_by_outcome_tables(benchmark::State& state) {
   random_generator random(1);
   const population_store population = sample_population(random);
@@ -97,6 +100,40 @@ void score_population_by_outcome_tables(benchmark::State& state) {
   }
 }
 BENCHMARK(score_population_by_outcome_tables);
+
+// The populations and case states of the first passes of program start 1, as
+// evolution made them.
+class pass_recorder : public pass_observer {
+ public:
+  static constexpr std::size_t wanted = 2000;
+  void on_pass(const pass_record& pass) override {
+    if (populations.size() < wanted) {
+      populations.push_back(pass.population);
+      states.push_back(states_of_cases(pass.cases));
+    }
+  }
+  std::vector<population_store> populations;
+  std::vector<case_states> states;
+};
+
+// Scoring the evaluated populations of program start 1 one after another,
+// with the cache filling as it did in that start.
+void score_evolving_populations(benchmark::State& state) {
+  pass_recorder recorder;
+  std::istringstream answer("y\n");
+  std::ostringstream console;
+  std::ostringstream error;
+  run_with_report_file(1, "/dev/null", {answer, console, error}, &recorder);
+  auto cache = std::make_unique<gene_outcome_cache>();
+  fitness_scores scores;
+  std::size_t pass = 0;
+  for (auto _ : state) {
+    score_population_by_outcomes(recorder.populations[pass], recorder.states[pass], *cache, scores);
+    benchmark::DoNotOptimize(scores.best_index);
+    pass = (pass + 1) % recorder.populations.size();
+  }
+}
+BENCHMARK(score_evolving_populations);
 
 // Statistics, records, selection, transpositions, mutation and recombination.
 void breed_population(benchmark::State& state) {
