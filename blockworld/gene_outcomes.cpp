@@ -43,6 +43,38 @@ constexpr std::array<std::array<std::uint8_t, code_columns>, demand_limit> deman
   return table;
 }();
 
+// Two neighbouring positions read as one column pair, so that a key takes
+// five table steps instead of nine: the symbol numbers of the pair, and the
+// arguments outstanding after the pair with the number of its symbols read.
+constexpr int pair_columns = code_columns * code_columns;
+constexpr std::array<std::uint32_t, pair_columns> pair_symbol_numbers = [] {
+  std::array<std::uint32_t, pair_columns> numbers{};
+  for (int first = 0; first < code_columns; ++first) {
+    for (int second = 0; second < code_columns; ++second) {
+      numbers[first * code_columns + second] = symbol_number[first] | symbol_number[second]
+                                                                          << key_symbol_bits;
+    }
+  }
+  return numbers;
+}();
+constexpr int pair_reads_shift = 4;
+constexpr std::array<std::array<std::uint8_t, pair_columns>, demand_limit> pair_step = [] {
+  std::array<std::array<std::uint8_t, pair_columns>, demand_limit> table{};
+  for (int demand = 0; demand < demand_limit; ++demand) {
+    for (int first = 0; first < code_columns; ++first) {
+      for (int second = 0; second < code_columns; ++second) {
+        const int middle = demand_after[demand][first];
+        const int after = demand_after[middle][second];
+        const int reads = (demand > 0 ? 1 : 0) + (middle > 0 ? 1 : 0);
+        table[demand][first * code_columns + second] =
+            static_cast<std::uint8_t>(after | reads << pair_reads_shift);
+      }
+    }
+  }
+  return table;
+}();
+static_assert(demand_limit <= 1 << pair_reads_shift, "a demand fits below the reads");
+
 std::uint32_t slot_of(std::uint32_t key) noexcept {
   // Fibonacci hashing onto the table's index bits.
   return (key * 2654435769u) >> (32 - gene_outcome_cache::index_bits);
@@ -52,17 +84,23 @@ std::uint32_t slot_of(std::uint32_t key) noexcept {
 
 std::uint32_t expressed_key(std::span<const int, gene_length> codes) noexcept {
   // All nine positions are visited without an early exit and the outstanding
-  // arguments come from a table, so the length of the expressed part costs no
+  // arguments come from tables, so the length of the expressed part costs no
   // unpredictable branch.
   std::uint32_t packed = 0;
   std::uint32_t length = 0;
   int demand = 1;
-  for (int p = 0; p < gene_length; ++p) {
-    const int column = code_column(codes[p]);
-    packed |= symbol_number[column] << (key_symbol_bits * p);
-    length += demand > 0 ? 1u : 0u;
-    demand = demand_after[demand][column];
+  constexpr int pairs = gene_length / 2;
+  for (int q = 0; q < pairs; ++q) {
+    const int pair = code_column(codes[2 * q]) * code_columns + code_column(codes[2 * q + 1]);
+    packed |= pair_symbol_numbers[pair] << (2 * key_symbol_bits * q);
+    const int step = pair_step[demand][pair];
+    length += static_cast<std::uint32_t>(step >> pair_reads_shift);
+    demand = step & ((1 << pair_reads_shift) - 1);
   }
+  static_assert(gene_length % 2 == 1, "one position follows the pairs");
+  const int last = code_column(codes[gene_length - 1]);
+  packed |= symbol_number[last] << (key_symbol_bits * (gene_length - 1));
+  length += demand > 0 ? 1u : 0u;
   const std::uint32_t expressed_bits = (1u << (key_symbol_bits * length)) - 1;
   return (packed & expressed_bits) << key_length_bits | length;
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -104,6 +106,35 @@ TEST(gene_outcomes, points_of_a_state_are_the_points_of_its_stacks) {
   stack_cells failed;
   failed.fill(failure_marker);
   EXPECT_EQ(points_of_states()[failed_state], score_case(failed));
+}
+
+// The key by the plain walk: read symbols while arguments are outstanding,
+// three bits of symbol number each, then four bits of length.
+std::uint32_t key_by_walk(const std::array<int, gene_length>& codes) {
+  constexpr std::string_view numbered = "NRCAutp";
+  std::uint32_t packed = 0;
+  std::uint32_t length = 0;
+  for (int demand = 1; demand > 0 && length < gene_length; ++length) {
+    const int code = codes[length];
+    char symbol = 0;
+    const bool valid = symbol_of_code(code, symbol) && code >= 1;
+    packed |= static_cast<std::uint32_t>(valid ? numbered.find(symbol) : 0) << (3 * length);
+    demand += (valid ? arity_of(symbol) : 0) - 1;
+  }
+  return packed << 4 | length;
+}
+
+TEST(gene_outcomes, keys_equal_the_plain_walk_for_random_genes_with_stray_codes) {
+  random_generator random(2024);
+  for (int n = 0; n < 20000; ++n) {
+    std::array<int, gene_length> codes{};
+    for (int& code : codes) {
+      // Mostly valid codes, now and then one outside 1..8.
+      const int draw = random_between(random, 0, 99, 0);
+      code = draw < 90 ? 1 + draw % symbol_count : draw % 12 - 2;
+    }
+    ASSERT_EQ(expressed_key(codes), key_by_walk(codes)) << "gene " << n;
+  }
 }
 
 TEST(gene_outcomes, the_key_holds_the_expressed_symbols_only) {
