@@ -260,10 +260,14 @@ void score_population_by_outcomes(const population_store& population, const case
         state = row.next[state];
       }
     }
-    double sum = 0.0;
+    // Whole points summed as integers: every partial sum is a small integer
+    // that a double holds exactly, so this is the same value as adding them
+    // one by one as doubles.
+    int points_sum = 0;
     for (const std::uint8_t state : states) {
-      sum += points[state];
+      points_sum += points[state];
     }
+    const auto sum = static_cast<double>(points_sum);
     scores.fitness_values[k] = sum;
     if (sum >= scores.best_fitness) {
       scores.best_fitness = sum;
