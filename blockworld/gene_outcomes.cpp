@@ -223,6 +223,8 @@ case_states states_of_cases(const std::array<world, case_count>& cases) noexcept
 
 void score_population_by_outcomes(const population_store& population, const case_states& cases,
                                   gene_outcome_cache& cache, fitness_scores& scores) noexcept {
+  static_assert(failed_state < 0x40 && (unknown_state & 0x40) != 0,
+                "a known outcome never has the bit that an unknown one has");
   const std::array<int, stack_state_count + 1>& points = points_of_states();
   scores.fitness_values.fill(0.0);
   scores.best_fitness = 0.0;
@@ -246,19 +248,24 @@ void score_population_by_outcomes(const population_store& population, const case
     case_states states = cases;
     for (int j = 0; j < gene_count; ++j) {
       gene_outcome_row& row = *rows[gene_index(k, j)];
-      // Outcomes not yet known are filled by running the gene.
-      bool known = true;
-      for (const std::uint8_t state : states) {
-        known &= row.next[state] != unknown_state;
+      // Every known outcome is below 64 and an unknown one has bit 6 set, so
+      // that bit of all the outcomes read tells whether one was unknown; those
+      // are filled by running the gene, and the outcomes read again.
+      case_states next{};
+      unsigned seen = 0;
+      for (int c = 0; c < case_count; ++c) {
+        next[c] = row.next[states[c]];
+        seen |= next[c];
       }
-      if (!known) {
+      if ((seen & 0x40u) != 0) {
         cache.fill(row,
                    gene_symbols(population.symbols.data() + population_index(k, j, 0), gene_length),
                    states);
+        for (int c = 0; c < case_count; ++c) {
+          next[c] = row.next[states[c]];
+        }
       }
-      for (std::uint8_t& state : states) {
-        state = row.next[state];
-      }
+      states = next;
     }
     // Whole points summed as integers: every partial sum is a small integer
     // that a double holds exactly, so this is the same value as adding them
