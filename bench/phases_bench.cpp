@@ -135,6 +135,29 @@ void score_evolving_populations(benchmark::State& state) {
 }
 BENCHMARK(score_evolving_populations);
 
+// Filling outcome rows: every gene of a population run by the interpreter on
+// the stack of every state, as the cache does for genes it has not seen.
+void gene_outcome_fills(benchmark::State& state) {
+  random_generator random(1);
+  const population_store population = sample_population(random);
+  std::vector<expressed_gene> genes;
+  for (int g = 0; g < gene_total; ++g) {
+    genes.push_back(
+        express_gene(gene_symbols(population.symbols.data() + g * gene_length, gene_length)));
+  }
+  for (auto _ : state) {
+    unsigned total = 0;
+    for (const expressed_gene& gene : genes) {
+      for (int s = 0; s < stack_state_count; ++s) {
+        total += gene_outcome(gene, s);
+      }
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * gene_total * stack_state_count);
+}
+BENCHMARK(gene_outcome_fills);
+
 // Statistics, records, selection, transpositions, mutation and recombination.
 void breed_population(benchmark::State& state) {
   random_generator random(1);
