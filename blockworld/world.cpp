@@ -1,10 +1,45 @@
 #include "blockworld/world.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace stackgep {
 
+namespace {
+
+// The first eight cells (or letters) as one word, slot 0 in the lowest byte.
+std::uint64_t low_cells(const char* cells) noexcept {
+  std::uint64_t word = 0;
+  std::memcpy(&word, cells, sizeof word);
+  return word;
+}
+
+// The high bit of every byte of `word` that is not zero, and no other bit.
+constexpr std::uint64_t nonzero_bytes(std::uint64_t word) noexcept {
+  constexpr std::uint64_t low_seven = 0x7F7F7F7F7F7F7F7Full;
+  return (((word & low_seven) + low_seven) | word) & ~low_seven;
+}
+
+constexpr std::uint64_t repeated(char c) noexcept {
+  return 0x0101010101010101ull * static_cast<unsigned char>(c);
+}
+
+// Eight cells are read as one word only where slot 0 is its lowest byte.
+constexpr bool cells_as_words = std::endian::native == std::endian::little;
+
+}  // namespace
+
 int stack_height(const stack_cells& stack) noexcept {
+  if constexpr (cells_as_words) {
+    static_assert(stack_capacity == 9, "eight cells in a word and one apart");
+    // The highest non-empty cell among the first eight, found without a
+    // branch per cell; a ninth block makes the height 9.
+    const std::uint64_t filled = nonzero_bytes(low_cells(stack.data()) ^ repeated(empty_cell));
+    const int low_height = (64 - std::countl_zero(filled)) / 8;
+    return stack[8] != empty_cell ? stack_capacity : low_height;
+  }
   for (int slot = stack_capacity - 1; slot >= 0; --slot) {
     if (stack[slot] != empty_cell) {
       return slot + 1;
@@ -14,6 +49,14 @@ int stack_height(const stack_cells& stack) noexcept {
 }
 
 int correct_run(const stack_cells& stack) noexcept {
+  if constexpr (cells_as_words) {
+    // The first cell that differs from the word's letter, among the first
+    // eight; when all eight match, the ninth decides.
+    const std::uint64_t differing =
+        nonzero_bytes(low_cells(stack.data()) ^ low_cells(target_word.data()));
+    const int low_run = std::countr_zero(differing) / 8;
+    return low_run < 8 ? low_run : 8 + (stack[8] == target_word[8] ? 1 : 0);
+  }
   int m = 0;
   while (m < stack_capacity && stack[m] == target_word[m]) {
     ++m;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/random.hpp"
+
 namespace stackgep {
 namespace {
 
@@ -67,6 +69,44 @@ TEST(world, update_sensors_replaces_stale_sensors) {
   EXPECT_EQ(w.top_block, 'n');
   EXPECT_EQ(w.top_correct_block, 'n');
   EXPECT_EQ(w.next_needed_block, 'i');
+}
+
+// Height and correct run by the plain scans, for stacks of any cells.
+int height_by_scan(const stack_cells& stack) {
+  int height = 0;
+  for (int slot = 0; slot < stack_capacity; ++slot) {
+    height = stack[slot] != empty_cell ? slot + 1 : height;
+  }
+  return height;
+}
+
+int run_by_scan(const stack_cells& stack) {
+  int m = 0;
+  while (m < stack_capacity && stack[m] == target_word[m]) {
+    ++m;
+  }
+  return m;
+}
+
+TEST(world, height_and_correct_run_match_the_plain_scans_on_every_kind_of_stack) {
+  // Cells from the word's letters, the empty cell and a few strangers, so
+  // that holes, full stacks and full correct runs all occur.
+  const std::string cells = "universal##!~\x80";
+  random_generator random(77);
+  int full_runs = 0;
+  for (int n = 0; n < 200000; ++n) {
+    stack_cells stack;
+    const bool word_first = random_between(random, 0, 9, 0) < 3;
+    for (int slot = 0; slot < stack_capacity; ++slot) {
+      const int pick = random_between(random, 0, 99, 0) % static_cast<int>(cells.size());
+      stack[slot] =
+          word_first && random_between(random, 0, 9, 0) < 8 ? target_word[slot] : cells[pick];
+    }
+    ASSERT_EQ(stack_height(stack), height_by_scan(stack)) << shown(stack);
+    ASSERT_EQ(correct_run(stack), run_by_scan(stack)) << shown(stack);
+    full_runs += correct_run(stack) == stack_capacity ? 1 : 0;
+  }
+  EXPECT_GT(full_runs, 0) << "the stacks should include the whole word";
 }
 
 }  // namespace
