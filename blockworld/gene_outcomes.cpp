@@ -161,7 +161,7 @@ void gene_outcome_cache::unpack(std::uint32_t offset, expressed_gene& gene) cons
 
 void gene_outcome_cache::fill(gene_outcome_row& row, gene_symbols gene,
                               const case_states& states) noexcept {
-  expressed_gene expressed;
+  expressed_gene expressed{};
   if (row.expression == gene_outcome_row::no_expression) {
     express_gene_into(gene, expressed);
     row.expression = static_cast<std::uint32_t>(packed_.size());

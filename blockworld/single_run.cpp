@@ -22,15 +22,12 @@ void express_gene_into(gene_symbols gene, expressed_gene& expressed) noexcept {
 
 bool run_expressed_gene(const expressed_gene& gene, world& w, loop_ending ending) noexcept {
   // The case copies that the interpreter overwrites; it reads only the
-  // entries of the gene's loops.
-  const int used = gene.du_count * grid_cells;
+  // entries of the gene's loops, but whole copies of a fixed size cost less
+  // than copies of a varying length.
   std::array<char, grid_cells> grid = gene.grid;
-  std::array<char, max_do_until_nodes * grid_cells> loop_grids;
-  std::array<char, max_do_until_nodes * grid_cells> arg1_grids;
-  std::array<char, max_do_until_nodes * grid_cells> arg2_grids;
-  std::copy_n(gene.loop_grids.begin(), used, loop_grids.begin());
-  std::copy_n(gene.arg1_grids.begin(), used, arg1_grids.begin());
-  std::copy_n(gene.arg2_grids.begin(), used, arg2_grids.begin());
+  std::array<char, max_do_until_nodes * grid_cells> loop_grids = gene.loop_grids;
+  std::array<char, max_do_until_nodes * grid_cells> arg1_grids = gene.arg1_grids;
+  std::array<char, max_do_until_nodes * grid_cells> arg2_grids = gene.arg2_grids;
   const gene_program program{gene.arg1_grids.data(), gene.arg2_grids.data(), gene.du_level.data(),
                              gene.du_slot.data(), gene.du_count};
   const gene_case_grids grids{grid.data(), loop_grids.data(), arg1_grids.data(), arg2_grids.data()};
