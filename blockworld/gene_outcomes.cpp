@@ -105,8 +105,9 @@ std::uint32_t expressed_key(std::span<const int, gene_length> codes) noexcept {
   return (packed & expressed_bits) << key_length_bits | length;
 }
 
-std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept {
-  const state_world& representative = representative_worlds()[state];
+namespace {
+
+std::uint8_t outcome_from(const expressed_gene& gene, const state_world& representative) noexcept {
   if (!representative.exists) {
     return unknown_state;
   }
@@ -117,6 +118,12 @@ std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept {
     return failed_state;
   }
   return static_cast<std::uint8_t>(state_of_stack(w.stack));
+}
+
+}  // namespace
+
+std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept {
+  return outcome_from(gene, representative_worlds()[state]);
 }
 
 std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept {
@@ -169,10 +176,11 @@ void gene_outcome_cache::fill(gene_outcome_row& row, gene_symbols gene,
   } else {
     unpack(row.expression, expressed);
   }
+  const std::array<state_world, stack_state_count>& worlds = representative_worlds();
   for (const std::uint8_t state : states) {
     std::uint8_t& next = row.next[state];
     if (next == unknown_state) {
-      next = gene_outcome(expressed, state);
+      next = outcome_from(expressed, worlds[state]);
     }
   }
 }

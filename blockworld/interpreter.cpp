@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "blockworld/operations.hpp"
 
@@ -54,6 +56,16 @@ int level_walk(const char* program, char* values, int stop_cell, world& w) noexc
 
 namespace {
 
+// Two stacks cell for cell, eight cells at a time.
+bool same_stack(const stack_cells& a, const stack_cells& b) noexcept {
+  static_assert(stack_capacity == 9, "eight cells in a word and one apart");
+  std::uint64_t low_a = 0;
+  std::uint64_t low_b = 0;
+  std::memcpy(&low_a, a.data(), sizeof low_a);
+  std::memcpy(&low_b, b.data(), sizeof low_b);
+  return low_a == low_b && a[8] == b[8];
+}
+
 // Masks a finished loop's sub-tree for every walk that follows on this case:
 // the gene walk and the walks of the gene's later loops.
 void finish_loop(const gene_program& program, const gene_case_grids& grids, int n,
@@ -90,8 +102,8 @@ bool run_do_until(const gene_program& program, const gene_case_grids& grids, int
   int start_count = 0;
   for (int iteration = 1; iteration <= du_iteration_limit; ++iteration) {
     if (ending == loop_ending::on_repeat && iteration > 1) {
-      if (std::find(starts.begin(), starts.begin() + start_count, w.stack) !=
-          starts.begin() + start_count) {
+      if (std::any_of(starts.begin(), starts.begin() + start_count,
+                      [&w](const stack_cells& start) { return same_stack(start, w.stack); })) {
         return false;
       }
       starts[start_count++] = w.stack;
