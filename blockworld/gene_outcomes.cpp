@@ -43,37 +43,39 @@ constexpr std::array<std::array<std::uint8_t, code_columns>, demand_limit> deman
   return table;
 }();
 
-// Two neighbouring positions read as one column pair, so that a key takes
-// five table steps instead of nine: the symbol numbers of the pair, and the
-// arguments outstanding after the pair with the number of its symbols read.
-constexpr int pair_columns = code_columns * code_columns;
-constexpr std::array<std::uint32_t, pair_columns> pair_symbol_numbers = [] {
-  std::array<std::uint32_t, pair_columns> numbers{};
-  for (int first = 0; first < code_columns; ++first) {
-    for (int second = 0; second < code_columns; ++second) {
-      numbers[first * code_columns + second] = symbol_number[first] | symbol_number[second]
-                                                                          << key_symbol_bits;
+// Three neighbouring positions read as one column triple, so that a key
+// takes three table steps instead of nine: the symbol numbers of the triple,
+// and the arguments outstanding after it with the number of its symbols read.
+constexpr int triple_columns = code_columns * code_columns * code_columns;
+constexpr int triple_reads_shift = 4;
+struct triple_tables {
+  std::array<std::uint16_t, triple_columns> symbol_numbers;
+  std::array<std::array<std::uint8_t, triple_columns>, demand_limit> step;
+};
+constexpr triple_tables triples = [] {
+  triple_tables tables{};
+  for (int triple = 0; triple < triple_columns; ++triple) {
+    const std::array<int, 3> columns = {triple / (code_columns * code_columns),
+                                        triple / code_columns % code_columns,
+                                        triple % code_columns};
+    for (int n = 0; n < 3; ++n) {
+      tables.symbol_numbers[triple] |=
+          static_cast<std::uint16_t>(symbol_number[columns[n]] << (key_symbol_bits * n));
     }
-  }
-  return numbers;
-}();
-constexpr int pair_reads_shift = 4;
-constexpr std::array<std::array<std::uint8_t, pair_columns>, demand_limit> pair_step = [] {
-  std::array<std::array<std::uint8_t, pair_columns>, demand_limit> table{};
-  for (int demand = 0; demand < demand_limit; ++demand) {
-    for (int first = 0; first < code_columns; ++first) {
-      for (int second = 0; second < code_columns; ++second) {
-        const int middle = demand_after[demand][first];
-        const int after = demand_after[middle][second];
-        const int reads = (demand > 0 ? 1 : 0) + (middle > 0 ? 1 : 0);
-        table[demand][first * code_columns + second] =
-            static_cast<std::uint8_t>(after | reads << pair_reads_shift);
+    for (int demand = 0; demand < demand_limit; ++demand) {
+      int outstanding = demand;
+      int reads = 0;
+      for (const int column : columns) {
+        reads += outstanding > 0 ? 1 : 0;
+        outstanding = demand_after[outstanding][column];
       }
+      tables.step[demand][triple] =
+          static_cast<std::uint8_t>(outstanding | reads << triple_reads_shift);
     }
   }
-  return table;
+  return tables;
 }();
-static_assert(demand_limit <= 1 << pair_reads_shift, "a demand fits below the reads");
+static_assert(demand_limit <= 1 << triple_reads_shift, "a demand fits below the reads");
 
 std::uint32_t slot_of(std::uint32_t key) noexcept {
   // Fibonacci hashing onto the table's index bits.
@@ -89,18 +91,16 @@ std::uint32_t expressed_key(std::span<const int, gene_length> codes) noexcept {
   std::uint32_t packed = 0;
   std::uint32_t length = 0;
   int demand = 1;
-  constexpr int pairs = gene_length / 2;
-  for (int q = 0; q < pairs; ++q) {
-    const int pair = code_column(codes[2 * q]) * code_columns + code_column(codes[2 * q + 1]);
-    packed |= pair_symbol_numbers[pair] << (2 * key_symbol_bits * q);
-    const int step = pair_step[demand][pair];
-    length += static_cast<std::uint32_t>(step >> pair_reads_shift);
-    demand = step & ((1 << pair_reads_shift) - 1);
+  static_assert(gene_length % 3 == 0, "a gene is read in triples");
+  for (int t = 0; t < gene_length / 3; ++t) {
+    const int triple =
+        (code_column(codes[3 * t]) * code_columns + code_column(codes[3 * t + 1])) * code_columns +
+        code_column(codes[3 * t + 2]);
+    packed |= std::uint32_t{triples.symbol_numbers[triple]} << (3 * key_symbol_bits * t);
+    const int step = triples.step[demand][triple];
+    length += static_cast<std::uint32_t>(step >> triple_reads_shift);
+    demand = step & ((1 << triple_reads_shift) - 1);
   }
-  static_assert(gene_length % 2 == 1, "one position follows the pairs");
-  const int last = code_column(codes[gene_length - 1]);
-  packed |= symbol_number[last] << (key_symbol_bits * (gene_length - 1));
-  length += demand > 0 ? 1u : 0u;
   const std::uint32_t expressed_bits = (1u << (key_symbol_bits * length)) - 1;
   return (packed & expressed_bits) << key_length_bits | length;
 }
