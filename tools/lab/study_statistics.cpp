@@ -57,12 +57,17 @@ std::optional<std::int64_t> runs_required(double p, double z) noexcept {
   if (p <= 0.0) {
     return std::nullopt;
   }
-  if (p >= 1.0) {
+  // One run is enough once a single run succeeds with the wanted confidence.
+  if (p >= z) {
     return 1;
   }
-  // Both logarithms are computed alike, so p = z gives exactly one run.
+  // The two logarithms may be rounded differently (one folded by the
+  // compiler, one computed by the library), so a ratio that is a whole number
+  // in exact arithmetic can come out a hair above it; that hair is not
+  // rounded up to one more run.
+  constexpr double rounding_slack = 1e-9;
   const double ratio = std::log1p(-z) / std::log1p(-p);
-  return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(ratio)));
+  return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(ratio - rounding_slack)));
 }
 
 std::optional<computational_effort> minimum_effort(const generation_curve& p, double z) noexcept {
