@@ -19,23 +19,22 @@ void draw_population(random_generator& random, population_store& population) noe
   std::array<int, block_length> codes{};
   std::array<char, block_length> symbols{};
   for (int block = 0; block < gene_count; ++block) {
-    int previous = 0;
+    // Each stretch of same-range draws taken as one run: the roots, then the
+    // rest of the heads row by row, then the tails row by row. Every range
+    // draws, so the previous value of a draw never matters.
+    std::array<int, block_rows> roots{};
+    std::array<int, block_rows*(head_length - 1)> heads{};
+    std::array<int, block_rows * tail_length> tails{};
+    random_run_between(random, 1, function_code_count, 0, roots);
+    random_run_between(random, 1, symbol_count, 0, heads);
+    random_run_between(random, function_code_count + 1, symbol_count, 0, tails);
     for (int row = 0; row < block_rows; ++row) {
-      previous = random_between(random, 1, function_code_count, previous);
-      codes[row * gene_length] = previous;
-    }
-    // The chain of previous values carries on from the roots into the head.
-    for (int row = 0; row < block_rows; ++row) {
+      codes[row * gene_length] = roots[row];
       for (int p = 1; p < head_length; ++p) {
-        previous = random_between(random, 1, symbol_count, previous);
-        codes[row * gene_length + p] = previous;
+        codes[row * gene_length + p] = heads[row * (head_length - 1) + p - 1];
       }
-    }
-    previous = 0;
-    for (int row = 0; row < block_rows; ++row) {
       for (int p = head_length; p < gene_length; ++p) {
-        previous = random_between(random, function_code_count + 1, symbol_count, previous);
-        codes[row * gene_length + p] = previous;
+        codes[row * gene_length + p] = tails[row * tail_length + p - head_length];
       }
     }
     for (int n = 0; n < block_length; ++n) {
