@@ -1,6 +1,7 @@
 #include "blockworld/gene_outcomes.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace stackgep {
@@ -153,22 +154,24 @@ void gene_outcome_cache::pack(const expressed_gene& gene) noexcept {
 void gene_outcome_cache::unpack(std::uint32_t offset, expressed_gene& gene) const noexcept {
   const char* from = packed_.data() + offset;
   gene.du_count = *from++;
-  std::copy_n(from, grid_cells, gene.grid.begin());
+  std::memcpy(gene.grid.data(), from, grid_cells);
   from += grid_cells;
   for (int n = 0; n < gene.du_count; ++n) {
     const int first = n * grid_cells;
     gene.du_level[n] = *from++;
     gene.du_slot[n] = *from++;
-    for (auto* grids : {&gene.loop_grids, &gene.arg1_grids, &gene.arg2_grids}) {
-      std::copy_n(from, grid_cells, grids->begin() + first);
-      from += grid_cells;
-    }
+    std::memcpy(gene.loop_grids.data() + first, from, grid_cells);
+    std::memcpy(gene.arg1_grids.data() + first, from + grid_cells, grid_cells);
+    std::memcpy(gene.arg2_grids.data() + first, from + 2 * grid_cells, grid_cells);
+    from += 3 * grid_cells;
   }
 }
 
 void gene_outcome_cache::fill(gene_outcome_row& row, gene_symbols gene,
                               const case_states& states) noexcept {
-  expressed_gene expressed{};
+  // Left unset: expressing or unpacking writes the grids of the gene's loops,
+  // and only those are read.
+  expressed_gene expressed;
   if (row.expression == gene_outcome_row::no_expression) {
     express_gene_into(gene, expressed);
     row.expression = static_cast<std::uint32_t>(packed_.size());

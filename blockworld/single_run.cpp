@@ -1,6 +1,7 @@
 #include "blockworld/single_run.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "blockworld/interpreter.hpp"
 
@@ -21,13 +22,19 @@ void express_gene_into(gene_symbols gene, expressed_gene& expressed) noexcept {
 }
 
 bool run_expressed_gene(const expressed_gene& gene, world& w, loop_ending ending) noexcept {
-  // The case copies that the interpreter overwrites; it reads only the
-  // entries of the gene's loops, but whole copies of a fixed size cost less
-  // than copies of a varying length.
+  // The case copies that the interpreter overwrites. It reads only the
+  // entries of the gene's loops, so only they are copied (and only they need
+  // to have been written), grid by grid at the fixed grid size.
   std::array<char, grid_cells> grid = gene.grid;
-  std::array<char, max_do_until_nodes * grid_cells> loop_grids = gene.loop_grids;
-  std::array<char, max_do_until_nodes * grid_cells> arg1_grids = gene.arg1_grids;
-  std::array<char, max_do_until_nodes * grid_cells> arg2_grids = gene.arg2_grids;
+  std::array<char, max_do_until_nodes * grid_cells> loop_grids;
+  std::array<char, max_do_until_nodes * grid_cells> arg1_grids;
+  std::array<char, max_do_until_nodes * grid_cells> arg2_grids;
+  for (int n = 0; n < gene.du_count; ++n) {
+    const int first = n * grid_cells;
+    std::memcpy(loop_grids.data() + first, gene.loop_grids.data() + first, grid_cells);
+    std::memcpy(arg1_grids.data() + first, gene.arg1_grids.data() + first, grid_cells);
+    std::memcpy(arg2_grids.data() + first, gene.arg2_grids.data() + first, grid_cells);
+  }
   const gene_program program{gene.arg1_grids.data(), gene.arg2_grids.data(), gene.du_level.data(),
                              gene.du_slot.data(), gene.du_count};
   const gene_case_grids grids{grid.data(), loop_grids.data(), arg1_grids.data(), arg2_grids.data()};
