@@ -1,5 +1,9 @@
 #include "chromosome/symbols.hpp"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace stackgep {
 
 void rebuild_symbols(population_store& population) noexcept {
@@ -10,7 +14,20 @@ void rebuild_symbols(population_store& population) noexcept {
     invalid |= static_cast<unsigned>(code - 1) >= static_cast<unsigned>(symbol_count) ? 1u : 0u;
   }
   if (invalid == 0) {
-    for (int n = 0; n < population_length; ++n) {
+    // Eight symbols gathered into one word and stored at once.
+    constexpr int word = 8;
+    int n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; n + word <= population_length; n += word) {
+        std::uint64_t symbols = 0;
+        for (int k = 0; k < word; ++k) {
+          const auto symbol = static_cast<unsigned char>(symbol_by_code[population.codes[n + k]]);
+          symbols |= std::uint64_t{symbol} << (8 * k);
+        }
+        std::memcpy(population.symbols.data() + n, &symbols, sizeof symbols);
+      }
+    }
+    for (; n < population_length; ++n) {
       population.symbols[n] = symbol_by_code[population.codes[n]];
     }
     return;
