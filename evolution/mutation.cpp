@@ -7,12 +7,22 @@ namespace stackgep {
 
 namespace {
 
-// The codes a position may take, one bit each: codes lowest..8 other than
-// the present one.
-unsigned allowed_codes(int lowest, int present) noexcept {
-  const unsigned range = ((1u << (symbol_count + 1)) - 1) & ~((1u << lowest) - 1);
+// The codes each position of the population may take, one bit each: any code
+// in a head, a terminal in a tail.
+constexpr std::array<std::uint16_t, population_length> codes_of_position = [] {
+  std::array<std::uint16_t, population_length> codes{};
+  for (int x = 0; x < population_length; ++x) {
+    const int lowest =
+        (x % chromosome_length) % gene_length < head_length ? 1 : function_code_count + 1;
+    codes[x] = static_cast<std::uint16_t>(((1u << (symbol_count + 1)) - 1) & ~((1u << lowest) - 1));
+  }
+  return codes;
+}();
+
+// The codes position x may take other than the present one.
+unsigned allowed_codes(int x, int present) noexcept {
   const bool has_bit = present >= 0 && present <= symbol_count;
-  return range & ~(has_bit ? 1u << present : 0u);
+  return codes_of_position[x] & ~(static_cast<unsigned>(has_bit) << (present & 15));
 }
 
 }  // namespace
@@ -41,9 +51,8 @@ void mutate_points(random_generator& random, population_store& population) noexc
         break;
       }
       seen[x / 64] |= bit;
-      const bool in_head = (x % chromosome_length) % gene_length < head_length;
       places[end] = x;
-      allowed[end] = allowed_codes(in_head ? 1 : function_code_count + 1, population.codes[x]);
+      allowed[end] = allowed_codes(x, population.codes[x]);
     }
     int j = first;
     random.draw_until([](int r) { return reduce_draw(r, symbol_count); },
