@@ -17,7 +17,7 @@ class random_generator {
  public:
   static constexpr std::uint32_t multiplier = 214013u;
   static constexpr std::uint32_t increment = 2531011u;
-  // Draws looked at together by draw_first.
+  // Draws looked at together by draw_first and draw_until.
   static constexpr int lookahead = 8;
 
   explicit random_generator(std::uint32_t seed = 0) noexcept : state_(seed) {}
@@ -41,11 +41,10 @@ class random_generator {
   template <typename Reduce, typename Accept>
   int draw_first(Reduce reduce, Accept accept) noexcept {
     for (;;) {
-      std::array<std::uint32_t, lookahead> states{};
+      const std::array<std::uint32_t, lookahead> states = states_ahead();
       std::array<int, lookahead> values{};
       unsigned accepted = 0;
       for (int k = 0; k < lookahead; ++k) {
-        states[k] = jumps[k + 1].multiply * state_ + jumps[k + 1].add;
         values[k] = reduce(value_of(states[k]));
         accepted |= static_cast<unsigned>(accept(values[k])) << k;
       }
@@ -67,10 +66,9 @@ class random_generator {
   template <typename Reduce, typename Take>
   void draw_until(Reduce reduce, Take take) noexcept {
     for (;;) {
-      std::array<std::uint32_t, lookahead> states{};
+      const std::array<std::uint32_t, lookahead> states = states_ahead();
       std::array<int, lookahead> values{};
       for (int k = 0; k < lookahead; ++k) {
-        states[k] = jumps[k + 1].multiply * state_ + jumps[k + 1].add;
         values[k] = reduce(value_of(states[k]));
       }
       for (int k = 0; k < lookahead; ++k) {
@@ -86,6 +84,16 @@ class random_generator {
  private:
   static constexpr int value_of(std::uint32_t state) noexcept {
     return static_cast<int>((state >> 16) & 0x7FFFu);
+  }
+
+  // The states after each of the coming eight draws, each computed from the
+  // current state alone.
+  [[nodiscard]] std::array<std::uint32_t, lookahead> states_ahead() const noexcept {
+    std::array<std::uint32_t, lookahead> states{};
+    for (int k = 0; k < lookahead; ++k) {
+      states[k] = jumps[k + 1].multiply * state_ + jumps[k + 1].add;
+    }
+    return states;
   }
 
   // The state k steps ahead is multiply * state + add, modulo 2^32.
