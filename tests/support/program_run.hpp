@@ -41,6 +41,9 @@ class scratch_folder {
   scratch_folder(const scratch_folder&) = delete;
   scratch_folder& operator=(const scratch_folder&) = delete;
   [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
+  [[nodiscard]] std::string file(const std::string& name) const { return (path_ / name).string(); }
+  // Names of the files in the folder, sorted.
+  [[nodiscard]] std::vector<std::string> listing() const;
 
  private:
   std::filesystem::path path_;
