@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "driver/draw_runs.hpp"
+
 namespace stackgep {
 
 stack_cells draw_case_stack(random_generator& random) noexcept {
@@ -10,24 +12,9 @@ stack_cells draw_case_stack(random_generator& random) noexcept {
   const int height = random_between(random, 1, stack_capacity, 0);
   // The draws of random_between(0, 8) one after another until every position
   // of the word is taken, each position a letter for the next slot below the
-  // height. A draw outside the range or of a position already taken is passed
-  // over without a branch: it does not advance, so the letter it writes is
-  // overwritten by the next accepted one.
-  constexpr int last = stack_capacity - 1;
-  constexpr unsigned every_position = (1u << stack_capacity) - 1;
+  // height; a draw of a position already taken is passed over.
   std::array<int, stack_capacity> positions{};
-  unsigned taken = 0;
-  int slot = 0;
-  random.draw_until([](int x) { return reduce_draw(x, last); },
-                    [&taken, &slot, &positions](int r) {
-                      // The draw 9 has no bit, so it is never fresh.
-                      const unsigned bit = (1u << r) & every_position;
-                      const bool fresh = (bit & ~taken) != 0;
-                      taken |= bit;
-                      positions[slot] = r;
-                      slot += as_data(fresh);
-                      return slot == stack_capacity;
-                    });
+  draw_distinct(random, stack_capacity - 1, positions);
   for (int i = 0; i < height; ++i) {
     stack[i] = target_word[positions[i]];
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "driver/draw_runs.hpp"
 #include "driver/report_file.hpp"
 
 namespace stackgep {

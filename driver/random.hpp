@@ -3,13 +3,11 @@
 // reference, so the order of draws alone decides an evolution.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <span>
 
-#include "driver/branch_free.hpp"
+#include "driver/vector_draws.hpp"
 
 namespace stackgep {
 
@@ -142,10 +140,18 @@ inline int random_between(random_generator& random, int lo, int hi, int previous
     return previous;
   }
   // When fewer than half of the raw draws land in the range, the draws are
-  // looked at eight at a time; otherwise one by one.
+  // looked at sixteen (with vectors) or eight at a time; otherwise one by
+  // one.
   const int magnitude = magnitude_of(hi);
   const int reachable = (hi < magnitude ? hi : magnitude - 1) - (lo > 0 ? lo : 0) + 1;
   if (2 * reachable < magnitude) {
+    if (vector_draws::available() && lo <= hi) {
+      std::uint32_t state = random.state();
+      int x = previous;
+      vector_draws::run_between(state, magnitude, lo, hi, &x, 1);
+      random.seed_random(state);
+      return x;
+    }
     return random.draw_first([hi](int x) { return reduce_draw(x, hi); },
                              [lo, hi](int x) { return x >= lo && x <= hi; });
   }
@@ -155,31 +161,6 @@ inline int random_between(random_generator& random, int lo, int hi, int previous
       return x;
     }
   }
-}
-
-// Fills `values` with one random_between(random, lo, hi, previous) after
-// another, each call's value the next call's previous, with the same draws:
-// the draws outside the range are passed over without a branch each.
-inline void random_run_between(random_generator& random, int lo, int hi, int previous,
-                               std::span<int> values) noexcept {
-  if (values.empty()) {
-    return;
-  }
-  if (hi > largest_drawn_bound) {
-    std::fill(values.begin(), values.end(), previous);
-    return;
-  }
-  const std::size_t wanted = values.size();
-  const auto span = static_cast<unsigned>(hi - lo);
-  std::size_t count = 0;
-  random.draw_until([hi](int x) { return reduce_draw(x, hi); },
-                    [lo, span, wanted, &count, values](int x) {
-                      // Written in any case; a value outside the range is
-                      // overwritten by the next one.
-                      values[count] = x;
-                      count += as_data(static_cast<unsigned>(x - lo) <= span);
-                      return count == wanted;
-                    });
 }
 
 }  // namespace stackgep

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "driver/draw_runs.hpp"
+
 namespace stackgep {
 
 namespace {
@@ -36,7 +38,7 @@ void mutate_points(random_generator& random, population_store& population) noexc
   // points are taken in stretches without a repeated position, whose present
   // codes are all known before the stretch starts; over a stretch the draws
   // form one run, each draw tested against its point's allowed codes and an
-  // accepted one moving on to the next point, without a branch either way.
+  // accepted one moving on to the next point.
   std::array<int, mutation_points> places{};
   std::array<unsigned, mutation_points> allowed{};
   std::array<int, mutation_points> drawn{};
@@ -54,13 +56,9 @@ void mutate_points(random_generator& random, population_store& population) noexc
       places[end] = x;
       allowed[end] = allowed_codes(x, population.codes[x]);
     }
-    int j = first;
-    random.draw_until([](int r) { return reduce_draw(r, symbol_count); },
-                      [&j, end, &drawn, &allowed](int r) {
-                        drawn[j] = r;
-                        j += as_data(((allowed[j] >> r) & 1u) != 0);
-                        return j == end;
-                      });
+    const auto stretch = static_cast<std::size_t>(end - first);
+    draw_allowed(random, std::span<const unsigned>(allowed.data() + first, stretch),
+                 std::span<int>(drawn.data() + first, stretch));
     for (int n = first; n < end; ++n) {
       population.codes[places[n]] = drawn[n];
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "driver/draw_runs.hpp"
+
 namespace stackgep {
 
 roulette_wheel build_roulette_wheel(const std::array<double, population_size>& fitness_values,

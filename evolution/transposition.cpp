@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "driver/draw_runs.hpp"
+
 namespace stackgep {
 
 namespace {
@@ -49,23 +51,9 @@ void draw_distinct_chromosomes(random_generator& random, std::span<int> chosen) 
   if (chosen.empty()) {
     return;
   }
-  constexpr int last = population_size - 1;
-  std::uint32_t drawn = 0;
-  std::size_t count = 0;
-  // The draws of random_between(0, 29) one after another: a draw outside the
-  // range or of an index already chosen is passed over without a branch; it
-  // goes into the slot that the next new index will overwrite.
-  random.draw_until([](int x) { return reduce_draw(x, last); },
-                    [&drawn, &count, chosen](int r) {
-                      // A draw above the range has no bit, so it is never
-                      // fresh.
-                      const std::uint32_t bit = static_cast<std::uint32_t>(r <= last) << (r & 31);
-                      const bool fresh = (bit & ~drawn) != 0;
-                      drawn |= bit;
-                      chosen[count] = r;
-                      count += as_data(fresh);
-                      return count == chosen.size();
-                    });
+  // The draws of random_between(0, 29) one after another; an index already
+  // chosen is passed over.
+  draw_distinct(random, population_size - 1, chosen);
 }
 
 void transpose_root_insertion_row(random_generator& random, const_chromosome_codes old_row,

@@ -1,4 +1,5 @@
 #include "driver/random.hpp"
+#include "driver/draw_runs.hpp"
 
 #include <gtest/gtest.h>
 

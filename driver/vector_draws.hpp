@@ -1,0 +1,40 @@
+// Runs of draws made sixteen at a time in 512-bit vector registers, on
+// processors that have them. Each routine starts from a generator state,
+// consumes exactly the raw draws that drawing one value at a time would
+// consume, and leaves the state right after the last of them. The draws that
+// follow it are only looked at, never consumed.
+//
+// Every coming state is computed from the starting state by a jump, so the
+// sixteen lanes are independent; only the decisions that depend on earlier
+// accepted draws are made in order, once per accepted value and not once per
+// raw draw.
+#pragma once
+
+#include <cstdint>
+
+namespace stackgep::vector_draws {
+
+// Whether this processor and system can run the routines below.
+[[nodiscard]] bool available() noexcept;
+
+// Upper bounds of the sets `distinct` can draw from.
+inline constexpr int largest_distinct_value = 31;
+
+// Fills values[0..count) with draws reduced modulo `magnitude` (10, 100, 1000,
+// 10000 or 32768) that lie in lo..hi, skipping the others. lo <= hi, and the
+// range must hold a value the magnitude can produce.
+void run_between(std::uint32_t& state, int magnitude, int lo, int hi, int* values,
+                 int count) noexcept;
+
+// Fills values[0..count) with the first `count` different values in 0..last
+// among draws reduced modulo `magnitude`, in the order drawn; a draw outside
+// the range or equal to an earlier value is skipped. last <= 31, and
+// count <= last + 1 values must be reachable.
+void distinct(std::uint32_t& state, int magnitude, int last, int* values, int count) noexcept;
+
+// For each k in turn, draws reduced modulo 10 until one lies in the bit set
+// allowed[k] (bit v for value v, v in 0..9, not empty), and stores it in
+// values[k].
+void allowed_runs(std::uint32_t& state, const unsigned* allowed, int* values, int count) noexcept;
+
+}  // namespace stackgep::vector_draws
