@@ -13,6 +13,7 @@
 #include "driver/branch_free.hpp"
 #include "driver/random.hpp"
 #include "driver/vector_draws.hpp"
+#include "driver/wide_vectors.hpp"
 
 namespace stackgep {
 
@@ -87,7 +88,7 @@ inline void random_run_between(random_generator& random, int lo, int hi, int pre
     std::fill(values.begin(), values.end(), previous);
     return;
   }
-  if (vector_draws::available() && lo <= hi) {
+  if (wide_vectors_available() && lo <= hi) {
     std::uint32_t state = random.state();
     vector_draws::run_between(state, magnitude_of(hi), lo, hi, values.data(),
                               static_cast<int>(values.size()));
@@ -101,7 +102,7 @@ inline void random_run_between(random_generator& random, int lo, int hi, int pre
 // that random_between(random, 0, last, ...) draws in turn, in that order.
 // 0 <= last <= 31 and values.size() <= last + 1.
 inline void draw_distinct(random_generator& random, int last, std::span<int> values) noexcept {
-  if (vector_draws::available()) {
+  if (wide_vectors_available()) {
     std::uint32_t state = random.state();
     vector_draws::distinct(state, magnitude_of(last), last, values.data(),
                            static_cast<int>(values.size()));
@@ -116,7 +117,7 @@ inline void draw_distinct(random_generator& random, int last, std::span<int> val
 // values[k]. No set may be empty of 0..9.
 inline void draw_allowed(random_generator& random, std::span<const unsigned> allowed,
                          std::span<int> values) noexcept {
-  if (vector_draws::available()) {
+  if (wide_vectors_available()) {
     std::uint32_t state = random.state();
     vector_draws::allowed_runs(state, allowed.data(), values.data(),
                                static_cast<int>(values.size()));

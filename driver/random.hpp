@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "driver/vector_draws.hpp"
+#include "driver/wide_vectors.hpp"
 
 namespace stackgep {
 
@@ -145,7 +146,7 @@ inline int random_between(random_generator& random, int lo, int hi, int previous
   const int magnitude = magnitude_of(hi);
   const int reachable = (hi < magnitude ? hi : magnitude - 1) - (lo > 0 ? lo : 0) + 1;
   if (2 * reachable < magnitude) {
-    if (vector_draws::available() && lo <= hi) {
+    if (wide_vectors_available() && lo <= hi) {
       std::uint32_t state = random.state();
       int x = previous;
       vector_draws::run_between(state, magnitude, lo, hi, &x, 1);

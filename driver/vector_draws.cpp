@@ -1,16 +1,9 @@
 #include "driver/vector_draws.hpp"
 
-// GCC 12 reports the deliberately undefined vectors inside its own intrinsics
-// as uninitialised in some builds (sanitizers among them).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-
 #include <array>
 
 #include "driver/random.hpp"
+#include "driver/wide_vector_code.hpp"
 
 namespace stackgep::vector_draws {
 
@@ -77,26 +70,9 @@ reduction reduction_for(int magnitude) noexcept {
   return reductions.back();
 }
 
-bool processor_has_vectors() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd") &&
-         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-}
-
 }  // namespace
 
-bool available() noexcept {
-  static const bool supported = processor_has_vectors();
-  return supported;
-}
-
-// Everything below runs only where available() holds, and uses nothing but
-// the vector intrinsics and plain arithmetic, so no shared inline function is
-// ever compiled here for the wider instruction set.
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512cd,avx512bw,avx512vl,avx512dq,bmi,bmi2,popcnt")
+STACKGEP_WIDE_VECTORS_BEGIN
 
 namespace {
 
@@ -272,6 +248,6 @@ void allowed_runs(std::uint32_t& state, const unsigned* allowed, int* values, in
   state = end_state;
 }
 
-#pragma GCC pop_options
+STACKGEP_WIDE_VECTORS_END
 
 }  // namespace stackgep::vector_draws

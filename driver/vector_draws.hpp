@@ -1,5 +1,5 @@
 // Runs of draws made sixteen at a time in 512-bit vector registers, on
-// processors that have them. Each routine starts from a generator state,
+// processors that have them (wide_vectors_available()). Each routine starts from a generator state,
 // consumes exactly the raw draws that drawing one value at a time would
 // consume, and leaves the state right after the last of them. The draws that
 // follow it are only looked at, never consumed.
@@ -13,9 +13,6 @@
 #include <cstdint>
 
 namespace stackgep::vector_draws {
-
-// Whether this processor and system can run the routines below.
-[[nodiscard]] bool available() noexcept;
 
 // Upper bounds of the sets `distinct` can draw from.
 inline constexpr int largest_distinct_value = 31;

@@ -62,7 +62,7 @@ std::vector<std::pair<const char*, run_maker>> available_ways(run_maker scalar, 
                                                               run_maker dispatched) {
   std::vector<std::pair<const char*, run_maker>> ways = {{"scalar", std::move(scalar)},
                                                          {"dispatched", std::move(dispatched)}};
-  if (vector_draws::available()) {
+  if (wide_vectors_available()) {
     ways.emplace_back("vector", std::move(vector));
   }
   return ways;
