@@ -2,28 +2,32 @@
 
 #include <algorithm>
 
-#include "driver/draw_runs.hpp"
-
 namespace stackgep {
 
-stack_cells draw_case_stack(random_generator& random) noexcept {
+stack_cells draw_case_stack(draw_stream& draws) noexcept {
   stack_cells stack;
   stack.fill(empty_cell);
-  const int height = random_between(random, 1, stack_capacity, 0);
+  const int height = draws.between(1, stack_capacity);
   // The draws of random_between(0, 8) one after another until every position
   // of the word is taken, each position a letter for the next slot below the
   // height; a draw of a position already taken is passed over.
   std::array<int, stack_capacity> positions{};
-  draw_distinct(random, stack_capacity - 1, positions);
+  draws.distinct(stack_capacity - 1, positions);
   for (int i = 0; i < height; ++i) {
     stack[i] = target_word[positions[i]];
   }
   return stack;
 }
 
+stack_cells draw_case_stack(random_generator& random) noexcept {
+  draw_stream draws(random);
+  return draw_case_stack(draws);
+}
+
 void draw_fitness_cases(random_generator& random, std::array<world, case_count>& cases) noexcept {
+  draw_stream draws(random);
   for (int c = 0; c < random_case_count; ++c) {
-    cases[c] = make_world(draw_case_stack(random));
+    cases[c] = make_world(draw_case_stack(draws));
   }
   cases[random_case_count] = make_world(stack_of(""));
 }

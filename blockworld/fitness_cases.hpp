@@ -5,6 +5,7 @@
 #include <array>
 
 #include "blockworld/world.hpp"
+#include "driver/draw_stream.hpp"
 #include "driver/random.hpp"
 #include "expression/expression_grid.hpp"
 
@@ -25,6 +26,7 @@ struct fitness_case_areas {
 
 // Draws one random starting stack: its height, then a permutation of the nine
 // letter positions by rejection (all nine drawn whatever the height).
+[[nodiscard]] stack_cells draw_case_stack(draw_stream& draws) noexcept;
 [[nodiscard]] stack_cells draw_case_stack(random_generator& random) noexcept;
 
 // Draws cases 0..8 and leaves case 9 empty, with their sensors.

@@ -61,6 +61,18 @@ static_assert(reduces_every_draw(reductions[2]));
 static_assert(reduces_every_draw(reductions[3]));
 static_assert(reduces_every_draw(reductions[4]));
 
+int class_of(int magnitude) noexcept {
+  for (int c = 0; c < static_cast<int>(reductions.size()); ++c) {
+    if (reductions[static_cast<std::size_t>(c)].magnitude ==
+        static_cast<std::uint32_t>(magnitude)) {
+      return c;
+    }
+  }
+  return static_cast<int>(reductions.size()) - 1;
+}
+
+static_assert(reductions.size() == draw_window::classes);
+
 reduction reduction_for(int magnitude) noexcept {
   for (const reduction& r : reductions) {
     if (r.magnitude == static_cast<std::uint32_t>(magnitude)) {
@@ -190,7 +202,112 @@ std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcep
          _mm512_test_epi16_mask(window.low_bits, set);
 }
 
+// Draws 32 at a time in 16-bit lanes: the window's raw values reduced with
+// the high half of a 16-bit product (every multiplier fits 16 bits).
+__m512i reduce_halves(__m512i raw, reduction r) noexcept {
+  const __m512i high = _mm512_mulhi_epu16(raw, _mm512_set1_epi16(static_cast<short>(r.multiply)));
+  const __m512i quotient =
+      _mm512_srl_epi16(high, _mm_cvtsi32_si128(r.shift > 16 ? static_cast<int>(r.shift) - 16 : 0));
+  return _mm512_sub_epi16(
+      raw, _mm512_mullo_epi16(quotient, _mm512_set1_epi16(static_cast<short>(r.magnitude))));
+}
+
+// Fills the window with the 64 draws after `state`.
+void refill(draw_window& window, std::uint32_t state) noexcept {
+  draw_block draws(state, reductions.back());
+  __m256i raw[4];
+  for (int q = 0; q < 4; ++q) {
+    _mm512_store_si512(static_cast<void*>(window.states.data() + 16 * q), draws.states());
+    raw[q] = _mm512_cvtepi32_epi16(draws.values());
+    draws.advance();
+  }
+  const __m512i low = _mm512_inserti64x4(_mm512_castsi256_si512(raw[0]), raw[1], 1);
+  const __m512i high = _mm512_inserti64x4(_mm512_castsi256_si512(raw[2]), raw[3], 1);
+  for (std::size_t c = 0; c < reductions.size(); ++c) {
+    std::uint16_t* out = window.reduced[c].data();
+    _mm512_store_si512(static_cast<void*>(out), reduce_halves(low, reductions[c]));
+    _mm512_store_si512(static_cast<void*>(out + 32), reduce_halves(high, reductions[c]));
+  }
+  window.before = state;
+  window.next = 0;
+}
+
+// Moves on to the next window once every draw of this one is consumed.
+void keep_drawing(draw_window& window) noexcept {
+  if (window.next == draw_window::size) {
+    refill(window, window.states[draw_window::size - 1]);
+  }
+}
+
 }  // namespace
+
+void open_window(draw_window& window, std::uint32_t state) noexcept {
+  refill(window, state);
+}
+
+int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
+  const std::uint16_t* values =
+      window.reduced[static_cast<std::size_t>(class_of(magnitude))].data();
+  const __m512i low = _mm512_set1_epi16(static_cast<short>(lo));
+  const __m512i span = _mm512_set1_epi16(static_cast<short>(hi - lo));
+  for (;;) {
+    keep_drawing(window);
+    const __m512i first = _mm512_load_si512(static_cast<const void*>(values));
+    const __m512i second = _mm512_load_si512(static_cast<const void*>(values + 32));
+    const std::uint64_t in_range =
+        (static_cast<std::uint64_t>(_mm512_cmple_epu16_mask(_mm512_sub_epi16(second, low), span))
+         << 32) |
+        _mm512_cmple_epu16_mask(_mm512_sub_epi16(first, low), span);
+    const std::uint64_t candidates = in_range & (~std::uint64_t{0} << window.next);
+    if (candidates != 0) {
+      const int lane = static_cast<int>(_tzcnt_u64(candidates));
+      window.next = lane + 1;
+      return values[lane];
+    }
+    window.next = draw_window::size;
+  }
+}
+
+void window_distinct(draw_window& window, int magnitude, int last, int* values,
+                     int count) noexcept {
+  if (count <= 0) {
+    return;
+  }
+  const std::uint16_t* reduced =
+      window.reduced[static_cast<std::size_t>(class_of(magnitude))].data();
+  const __m512i top = _mm512_set1_epi32(last);
+  const __m512i one = _mm512_set1_epi32(1);
+  unsigned taken = 0;
+  int kept = 0;
+  for (;;) {
+    keep_drawing(window);
+    // The block of sixteen draws that holds the next one; its lanes before
+    // that draw are consumed already and take no part.
+    const int first_lane = window.next & ~15;
+    const auto unread = static_cast<__mmask16>(0xFFFFu << (window.next - first_lane));
+    const __m512i block = _mm512_cvtepu16_epi32(
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(reduced + first_lane)));
+    const __mmask16 in_range = _mm512_mask_cmple_epu32_mask(unread, block, top);
+    const __m512i earlier_equal =
+        _mm512_and_si512(_mm512_conflict_epi32(block), _mm512_set1_epi32(static_cast<int>(unread)));
+    const __mmask16 first_in_block =
+        _mm512_mask_testn_epi32_mask(in_range, earlier_equal, earlier_equal);
+    const __m512i bits = _mm512_sllv_epi32(one, block);
+    const __mmask16 fresh = _mm512_mask_testn_epi32_mask(
+        first_in_block, bits, _mm512_set1_epi32(static_cast<int>(taken)));
+    const int found = count_of(fresh);
+    const int wanted = count - kept;
+    if (found >= wanted) {
+      store_packed(values + kept, fresh, block, wanted);
+      window.next = first_lane + lane_of_nth(fresh, wanted) + 1;
+      return;
+    }
+    store_packed(values + kept, fresh, block, found);
+    kept += found;
+    taken |= static_cast<unsigned>(_mm512_mask_reduce_or_epi32(fresh, bits));
+    window.next = first_lane + 16;
+  }
+}
 
 void run_between(std::uint32_t& state, int magnitude, int lo, int hi, int* values,
                  int count) noexcept {

@@ -10,6 +10,7 @@
 // raw draw.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace stackgep::vector_draws {
@@ -33,5 +34,38 @@ void distinct(std::uint32_t& state, int magnitude, int last, int* values, int co
 // allowed[k] (bit v for value v, v in 0..9, not empty), and stores it in
 // values[k].
 void allowed_runs(std::uint32_t& state, const unsigned* allowed, int* values, int count) noexcept;
+
+// The coming draws of a generator, 64 at a time, for a sequence of single
+// draws of different kinds: the state after each draw and its value reduced
+// to each decimal magnitude. A draw is then a search for the first lane from
+// `next` on whose value lies in a range, so one draw waits on the one before
+// only through that lane number.
+struct draw_window {
+  static constexpr int size = 64;
+  // Magnitude classes: modulo 10, 100, 1000, 10000, and the raw value.
+  static constexpr int classes = 5;
+
+  alignas(64) std::array<std::uint32_t, size> states;
+  alignas(64) std::array<std::array<std::uint16_t, size>, classes> reduced;
+  std::uint32_t before;  // the state before the first draw of the window
+  int next;              // the first draw not yet consumed
+};
+
+// Starts a window at `state`.
+void open_window(draw_window& window, std::uint32_t state) noexcept;
+
+// The state after the last draw consumed from the window.
+[[nodiscard]] inline std::uint32_t window_state(const draw_window& window) noexcept {
+  return window.next == 0 ? window.before
+                          : window.states[static_cast<std::size_t>(window.next - 1)];
+}
+
+// One draw reduced modulo `magnitude` that lies in lo..hi, consuming the
+// draws up to it, as random_between does. 0 <= lo <= hi, and the range must
+// hold a value the magnitude can produce.
+int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept;
+
+// distinct() on the draws of the window.
+void window_distinct(draw_window& window, int magnitude, int last, int* values, int count) noexcept;
 
 }  // namespace stackgep::vector_draws

@@ -9,7 +9,7 @@ namespace stackgep {
 
 namespace {
 
-using row_operator = void (*)(random_generator&, const_chromosome_codes, chromosome_codes);
+using row_operator = void (*)(draw_stream&, const_chromosome_codes, chromosome_codes);
 
 // The frame shared by the transpositions: every chosen chromosome, in draw
 // order, makes all its draws and gets its new row from its old row. A new row
@@ -17,14 +17,15 @@ using row_operator = void (*)(random_generator&, const_chromosome_codes, chromos
 // them in place leaves what rebuilding the population from its old state would.
 void transpose_chosen(random_generator& random, population_store& population,
                       row_operator transpose) noexcept {
+  draw_stream draws(random);
   std::array<int, transposed_chromosomes> chosen{};
-  draw_distinct_chromosomes(random, chosen);
+  draw_distinct_chromosomes(draws, chosen);
   for (const int c : chosen) {
     const chromosome_codes row(population.codes.data() + population_index(c, 0, 0),
                                chromosome_length);
     std::array<int, chromosome_length> old{};
     std::copy(row.begin(), row.end(), old.begin());
-    transpose(random, old, row);
+    transpose(draws, old, row);
   }
 }
 
@@ -46,21 +47,23 @@ bool is_function_code(int code) noexcept {
 
 }  // namespace
 
-void draw_distinct_chromosomes(random_generator& random, std::span<int> chosen) noexcept {
+void draw_distinct_chromosomes(draw_stream& draws, std::span<int> chosen) noexcept {
   static_assert(population_size <= 32, "the drawn chromosomes fit one bit each");
-  if (chosen.empty()) {
-    return;
-  }
   // The draws of random_between(0, 29) one after another; an index already
   // chosen is passed over.
-  draw_distinct(random, population_size - 1, chosen);
+  draws.distinct(population_size - 1, chosen);
 }
 
-void transpose_root_insertion_row(random_generator& random, const_chromosome_codes old_row,
+void draw_distinct_chromosomes(random_generator& random, std::span<int> chosen) noexcept {
+  draw_stream draws(random);
+  draw_distinct_chromosomes(draws, chosen);
+}
+
+void transpose_root_insertion_row(draw_stream& draws, const_chromosome_codes old_row,
                                   chromosome_codes new_row) noexcept {
-  const int gene = random_between(random, 0, gene_count - 1, 0);
+  const int gene = draws.between(0, gene_count - 1);
   const int root = gene * gene_length;
-  const int start = random_between(random, root + 1, root + 2, 0);
+  const int start = draws.between(root + 1, root + 2);
   int transposon = -1;
   for (int p = start; p <= root + 2; ++p) {
     if (is_function_code(old_row[p])) {
@@ -72,28 +75,46 @@ void transpose_root_insertion_row(random_generator& random, const_chromosome_cod
     std::copy(old_row.begin(), old_row.end(), new_row.begin());
     return;
   }
-  const int length = ris_lengths[random_between(random, 1, 3, 0) - 1];
+  const int length = ris_lengths[draws.between(1, 3) - 1];
   insert_into_head(old_row, new_row, gene, root,
                    std::span<const int>(old_row.data() + transposon, length));
 }
 
-void transpose_insertion_row(random_generator& random, const_chromosome_codes old_row,
+void transpose_root_insertion_row(random_generator& random, const_chromosome_codes old_row,
+                                  chromosome_codes new_row) noexcept {
+  draw_stream draws(random);
+  transpose_root_insertion_row(draws, old_row, new_row);
+}
+
+void transpose_insertion_row(draw_stream& draws, const_chromosome_codes old_row,
                              chromosome_codes new_row) noexcept {
-  const int gene = random_between(random, 0, gene_count - 1, 0);
-  const int source = random_between(random, 0, chromosome_length - 2, 0);
+  const int gene = draws.between(0, gene_count - 1);
+  const int source = draws.between(0, chromosome_length - 2);
   const int root = gene * gene_length;
-  const int target = random_between(random, root + 1, root + 2, 0);
-  const int length = is_lengths[random_between(random, 1, 3, 0) - 1];
+  const int target = draws.between(root + 1, root + 2);
+  const int length = is_lengths[draws.between(1, 3) - 1];
   insert_into_head(old_row, new_row, gene, target,
                    std::span<const int>(old_row.data() + source, length));
 }
 
-void transpose_gene_row(random_generator& random, const_chromosome_codes old_row,
+void transpose_insertion_row(random_generator& random, const_chromosome_codes old_row,
+                             chromosome_codes new_row) noexcept {
+  draw_stream draws(random);
+  transpose_insertion_row(draws, old_row, new_row);
+}
+
+void transpose_gene_row(draw_stream& draws, const_chromosome_codes old_row,
                         chromosome_codes new_row) noexcept {
-  const int moved = random_between(random, 1, gene_count - 1, 0);
+  const int moved = draws.between(1, gene_count - 1);
   std::copy(old_row.begin(), old_row.end(), new_row.begin());
   std::copy_n(old_row.begin() + moved * gene_length, gene_length, new_row.begin());
   std::copy_n(old_row.begin(), moved * gene_length, new_row.begin() + gene_length);
+}
+
+void transpose_gene_row(random_generator& random, const_chromosome_codes old_row,
+                        chromosome_codes new_row) noexcept {
+  draw_stream draws(random);
+  transpose_gene_row(draws, old_row, new_row);
 }
 
 void transpose_root_insertion(random_generator& random, population_store& population) noexcept {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "chromosome/symbols.hpp"
+#include "driver/draw_stream.hpp"
 #include "driver/random.hpp"
 
 namespace stackgep {
@@ -20,20 +21,27 @@ using const_chromosome_codes = std::span<const int, chromosome_length>;
 
 // Fills `chosen` with distinct chromosome indices 0..29 in the order drawn; a
 // repeated draw is dropped but still consumed.
+void draw_distinct_chromosomes(draw_stream& draws, std::span<int> chosen) noexcept;
 void draw_distinct_chromosomes(random_generator& random, std::span<int> chosen) noexcept;
 
 // Root insertion of one chromosome: the first function at gene position 1 or
 // 2 (from a drawn start) becomes the gene's root and the head moves right.
 // Without a function there the row stays as it was and no length is drawn.
+void transpose_root_insertion_row(draw_stream& draws, const_chromosome_codes old_row,
+                                  chromosome_codes new_row) noexcept;
 void transpose_root_insertion_row(random_generator& random, const_chromosome_codes old_row,
                                   chromosome_codes new_row) noexcept;
 
 // Insertion of one chromosome: a symbol from anywhere in positions 0..25 is
 // inserted at gene position 1 or 2 of a drawn gene; the head moves right.
+void transpose_insertion_row(draw_stream& draws, const_chromosome_codes old_row,
+                             chromosome_codes new_row) noexcept;
 void transpose_insertion_row(random_generator& random, const_chromosome_codes old_row,
                              chromosome_codes new_row) noexcept;
 
 // Gene transposition of one chromosome: gene 1 or 2 moves to the front.
+void transpose_gene_row(draw_stream& draws, const_chromosome_codes old_row,
+                        chromosome_codes new_row) noexcept;
 void transpose_gene_row(random_generator& random, const_chromosome_codes old_row,
                         chromosome_codes new_row) noexcept;
 
