@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "driver/wide_vector_code.hpp"
+
 namespace stackgep {
 
 namespace {
@@ -78,6 +80,69 @@ constexpr triple_tables triples = [] {
 }();
 static_assert(demand_limit <= 1 << triple_reads_shift, "a demand fits below the reads");
 
+// The columns' arities and symbol numbers, sixteen wide for one register.
+constexpr std::array<std::int32_t, 16> arity_by_column = [] {
+  std::array<std::int32_t, 16> table{};
+  for (int code = 1; code <= symbol_count; ++code) {
+    table[static_cast<std::size_t>(code)] =
+        arity_of(symbol_by_code[static_cast<std::size_t>(code)]);
+  }
+  return table;
+}();
+constexpr std::array<std::int32_t, 16> number_by_column = [] {
+  std::array<std::int32_t, 16> table{};
+  for (int column = 0; column < code_columns; ++column) {
+    table[static_cast<std::size_t>(column)] =
+        static_cast<std::int32_t>(symbol_number[static_cast<std::size_t>(column)]);
+  }
+  return table;
+}();
+
+STACKGEP_WIDE_VECTORS_BEGIN
+
+// The keys of sixteen genes at a time, one gene per lane, position by
+// position: a lane reads a position while its gene still has arguments
+// outstanding, as expressed_key does.
+void expressed_keys_wide(const int* codes, std::uint32_t* keys) noexcept {
+  const __m512i arities = _mm512_loadu_si512(static_cast<const void*>(&arity_by_column[0]));
+  const __m512i numbers = _mm512_loadu_si512(static_cast<const void*>(&number_by_column[0]));
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i one = _mm512_set1_epi32(1);
+  const __m512i last_column = _mm512_set1_epi32(code_columns - 1);
+  const __m512i most_demand = _mm512_set1_epi32(demand_limit - 1);
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (int first = 0; first < gene_total; first += 16) {
+    const __mmask16 genes = _mm512_cmplt_epi32_mask(lanes, _mm512_set1_epi32(gene_total - first));
+    const __m512i starts = _mm512_mullo_epi32(_mm512_add_epi32(lanes, _mm512_set1_epi32(first)),
+                                              _mm512_set1_epi32(gene_length));
+    __m512i demand = one;
+    __m512i length = zero;
+    __m512i packed = zero;
+    for (int i = 0; i < gene_length; ++i) {
+      const __m512i code = _mm512_mask_i32gather_epi32(
+          zero, genes, _mm512_add_epi32(starts, _mm512_set1_epi32(i)), codes, 4);
+      // Every code outside 0..8, negative ones included, is column 9.
+      const __m512i column = _mm512_min_epu32(code, last_column);
+      const __mmask16 reading = _mm512_cmpgt_epi32_mask(demand, zero);
+      length = _mm512_mask_add_epi32(length, reading, length, one);
+      packed = _mm512_or_si512(packed, _mm512_sll_epi32(_mm512_permutexvar_epi32(column, numbers),
+                                                        _mm_cvtsi32_si128(key_symbol_bits * i)));
+      demand = _mm512_min_epi32(
+          _mm512_maskz_add_epi32(reading, demand,
+                                 _mm512_sub_epi32(_mm512_permutexvar_epi32(column, arities), one)),
+          most_demand);
+    }
+    const __m512i expressed_bits = _mm512_sub_epi32(
+        _mm512_sllv_epi32(one, _mm512_mullo_epi32(length, _mm512_set1_epi32(key_symbol_bits))),
+        one);
+    const __m512i key = _mm512_or_si512(
+        _mm512_slli_epi32(_mm512_and_si512(packed, expressed_bits), key_length_bits), length);
+    _mm512_mask_storeu_epi32(keys + first, genes, key);
+  }
+}
+
+STACKGEP_WIDE_VECTORS_END
+
 std::uint32_t slot_of(std::uint32_t key) noexcept {
   // Fibonacci hashing onto the table's index bits.
   return (key * 2654435769u) >> (32 - gene_outcome_cache::index_bits);
@@ -104,6 +169,18 @@ std::uint32_t expressed_key(std::span<const int, gene_length> codes) noexcept {
   }
   const std::uint32_t expressed_bits = (1u << (key_symbol_bits * length)) - 1;
   return (packed & expressed_bits) << key_length_bits | length;
+}
+
+void expressed_keys(std::span<const int, population_length> codes,
+                    std::span<std::uint32_t, gene_total> keys) noexcept {
+  if (wide_vectors_available()) {
+    expressed_keys_wide(codes.data(), keys.data());
+    return;
+  }
+  for (int g = 0; g < gene_total; ++g) {
+    keys[static_cast<std::size_t>(g)] = expressed_key(
+        std::span<const int, gene_length>(codes.data() + g * gene_length, gene_length));
+  }
 }
 
 namespace {
@@ -245,10 +322,9 @@ void score_population_by_outcomes(const population_store& population, const case
   // read, so that the memory reads of the ninety index entries and rows
   // overlap instead of each waiting for the one before.
   std::array<std::uint32_t, gene_total> keys{};
-  for (int g = 0; g < gene_total; ++g) {
-    keys[g] = expressed_key(
-        std::span<const int, gene_length>(population.codes.data() + g * gene_length, gene_length));
-    cache.prefetch(keys[g]);
+  expressed_keys(population.codes, keys);
+  for (const std::uint32_t key : keys) {
+    cache.prefetch(key);
   }
   std::array<gene_outcome_row*, gene_total> rows{};
   for (int g = 0; g < gene_total; ++g) {

@@ -24,6 +24,10 @@ namespace stackgep {
 // share a key.
 [[nodiscard]] std::uint32_t expressed_key(std::span<const int, gene_length> codes) noexcept;
 
+// The keys of all the genes of a population, in gene order.
+void expressed_keys(std::span<const int, population_length> codes,
+                    std::span<std::uint32_t, gene_total> keys) noexcept;
+
 // The outcome of running a gene on a stack in `state`: the final state, or
 // failed_state when one of its loops did not end.
 [[nodiscard]] std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept;

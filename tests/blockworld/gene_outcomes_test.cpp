@@ -137,6 +137,26 @@ TEST(gene_outcomes, keys_equal_the_plain_walk_for_random_genes_with_stray_codes)
   }
 }
 
+TEST(gene_outcomes, a_population_s_keys_equal_the_keys_gene_by_gene) {
+  random_generator random(77);
+  for (int n = 0; n < 300; ++n) {
+    std::array<int, population_length> codes{};
+    for (int& code : codes) {
+      // Mostly valid codes, now and then one outside 1..8.
+      const int draw = random_between(random, 0, 99, 0);
+      code = draw < 90 ? 1 + draw % symbol_count : draw % 12 - 2;
+    }
+    std::array<std::uint32_t, gene_total> keys{};
+    expressed_keys(codes, keys);
+    for (int g = 0; g < gene_total; ++g) {
+      ASSERT_EQ(keys[static_cast<std::size_t>(g)],
+                expressed_key(
+                    std::span<const int, gene_length>(codes.data() + g * gene_length, gene_length)))
+          << "population " << n << ", gene " << g;
+    }
+  }
+}
+
 TEST(gene_outcomes, the_key_holds_the_expressed_symbols_only) {
   struct row {
     const char* shows;
