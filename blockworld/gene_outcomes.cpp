@@ -185,6 +185,38 @@ void expressed_keys(std::span<const int, population_length> codes,
 
 namespace {
 
+// The states that most genes meet: the stacks with at most one correct block
+// at the bottom (the random cases' stacks mostly, and what genes leave of
+// them) and the stacks of two blocks or fewer. A new gene's outcomes on them
+// are filled at once while its grids are at hand, which costs less than the
+// separate fills that would otherwise follow one by one.
+constexpr bool is_common_state(int height, int correct) noexcept {
+  return correct <= 1 || height <= 2;
+}
+
+constexpr int common_state_count = [] {
+  int count = 0;
+  for (int height = 0; height <= stack_capacity; ++height) {
+    for (int correct = 0; correct <= height; ++correct) {
+      count += is_common_state(height, correct) ? 1 : 0;
+    }
+  }
+  return count;
+}();
+
+constexpr std::array<std::uint8_t, common_state_count> common_states = [] {
+  std::array<std::uint8_t, common_state_count> states{};
+  std::size_t n = 0;
+  for (int height = 0; height <= stack_capacity; ++height) {
+    for (int correct = 0; correct <= height; ++correct) {
+      if (is_common_state(height, correct)) {
+        states[n++] = static_cast<std::uint8_t>(state_index(height, correct));
+      }
+    }
+  }
+  return states;
+}();
+
 std::uint8_t outcome_from(const expressed_gene& gene, const state_world& representative) noexcept {
   if (!representative.exists) {
     return unknown_state;
@@ -249,14 +281,20 @@ void gene_outcome_cache::fill(gene_outcome_row& row, gene_symbols gene,
   // Left unset: expressing or unpacking writes the grids of the gene's loops,
   // and only those are read.
   expressed_gene expressed;
+  const std::array<state_world, stack_state_count>& worlds = representative_worlds();
   if (row.expression == gene_outcome_row::no_expression) {
     express_gene_into(gene, expressed);
     row.expression = static_cast<std::uint32_t>(packed_.size());
     pack(expressed);
+    for (const std::uint8_t state : common_states) {
+      std::uint8_t& next = row.next[state];
+      if (next == unknown_state) {
+        next = outcome_from(expressed, worlds[state]);
+      }
+    }
   } else {
     unpack(row.expression, expressed);
   }
-  const std::array<state_world, stack_state_count>& worlds = representative_worlds();
   for (const std::uint8_t state : states) {
     std::uint8_t& next = row.next[state];
     if (next == unknown_state) {

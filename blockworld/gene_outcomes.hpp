@@ -72,7 +72,8 @@ class gene_outcome_cache {
 
   // Fills the row's unknown outcomes for the given states by running the
   // row's gene, `gene`. Its grids are expressed the first time they are needed
-  // and kept, packed, for the row's later fills.
+  // and kept, packed, for the row's later fills; that first time, the
+  // outcomes on the states that most genes meet are filled as well.
   void fill(gene_outcome_row& row, gene_symbols gene, const case_states& states) noexcept;
 
   [[nodiscard]] int size() const noexcept { return static_cast<int>(rows_.size()); }
