@@ -11,10 +11,37 @@ roulette_wheel build_roulette_wheel(const std::array<double, population_size>& f
   // Mathematically the fitness sum, but this product can differ from it in the
   // last bits, and the wheel depends on those bits.
   const double divisor = average_fitness * relative_fitness_sum;
+  // Each bound truncates a sum that holds the bound before it, a chain of
+  // conversions thirty long. Mostly the truncation of that sum is the bound
+  // before plus the truncated share, so those whole-number sums are taken as
+  // the wheel and then checked, each against the exact sum of its share and
+  // the bound before, all independently of one another; where one differs,
+  // the chain is followed bound by bound.
+  std::array<double, population_size> shares{};
+  bool whole = true;
+  for (int i = 0; i < population_size; ++i) {
+    shares[i] = fitness_values[i] * wheel_size / divisor;
+    whole = whole && shares[i] >= 0.0 && shares[i] < 1e7;
+  }
   roulette_wheel wheel{};
+  if (whole) {
+    int bound = 0;
+    for (int i = 0; i < population_size; ++i) {
+      bound += static_cast<int>(shares[i]);
+      wheel[i] = bound;
+    }
+    bool exact = true;
+    for (int i = 0; i < population_size; ++i) {
+      const int below = i == 0 ? 0 : wheel[i - 1];
+      exact = exact && static_cast<int>(shares[i] + static_cast<double>(below)) == wheel[i];
+    }
+    if (exact) {
+      return wheel;
+    }
+  }
   int bound = 0;
   for (int i = 0; i < population_size; ++i) {
-    bound = static_cast<int>(fitness_values[i] * wheel_size / divisor + static_cast<double>(bound));
+    bound = static_cast<int>(shares[i] + static_cast<double>(bound));
     wheel[i] = bound;
   }
   return wheel;

@@ -64,6 +64,50 @@ TEST(selection, wheels_give_each_chromosome_slots_by_its_fitness) {
   }
 }
 
+// The wheel as the chain of its definition: each bound truncates its share
+// plus the bound before.
+roulette_wheel wheel_bound_by_bound(const std::array<double, population_size>& fitness_values,
+                                    double divisor) {
+  roulette_wheel wheel{};
+  int bound = 0;
+  for (int i = 0; i < population_size; ++i) {
+    bound = static_cast<int>(fitness_values[i] * wheel_size / divisor + static_cast<double>(bound));
+    wheel[i] = bound;
+  }
+  return wheel;
+}
+
+TEST(selection, wheels_equal_the_chain_bound_by_bound_for_many_populations) {
+  // Whole fitness values as scoring gives them, and fractions besides; among
+  // them are wheels where a sum rounds up across a whole number, as in the
+  // table above.
+  random_generator random(31);
+  int carried = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::array<double, population_size> values{};
+    for (double& value : values) {
+      const int draw = random_between(random, 0, 99, 0);
+      value = n % 2 == 0 ? draw % 31 : draw / 7.0;
+    }
+    const generation_statistics statistics = compute_statistics(scores_of(values));
+    if (!(statistics.average_fitness > 0.0)) {
+      continue;
+    }
+    const double divisor = statistics.average_fitness * statistics.relative_fitness_sum;
+    const roulette_wheel expected = wheel_bound_by_bound(values, divisor);
+    int truncated_sum = 0;
+    for (int i = 0; i < population_size; ++i) {
+      truncated_sum += static_cast<int>(values[i] * wheel_size / divisor);
+      carried += truncated_sum != expected[i] ? 1 : 0;
+    }
+    ASSERT_EQ(
+        build_roulette_wheel(values, statistics.average_fitness, statistics.relative_fitness_sum),
+        expected)
+        << "population " << n;
+  }
+  EXPECT_GT(carried, 0) << "no wheel had a sum rounded across a whole number";
+}
+
 TEST(selection, a_spin_selects_the_first_chromosome_whose_bound_reaches_it) {
   roulette_wheel mixed{};  // the wheel of fitness 1 then 3
   for (int i = 0; i < population_size; ++i) {
