@@ -7,8 +7,7 @@
 
 namespace stackgep {
 
-void recombine_one_point(random_generator& random, population_store& population) noexcept {
-  draw_stream draws(random);
+void recombine_one_point(draw_stream& draws, population_store& population) noexcept {
   std::array<int, 2> pair{};
   draw_distinct_chromosomes(draws, pair);
   // The two rows are distinct, so exchanging in place reads each of them as it
@@ -19,8 +18,7 @@ void recombine_one_point(random_generator& random, population_store& population)
   std::swap_ranges(a + point, a + chromosome_length, b + point);
 }
 
-void recombine_genes(random_generator& random, population_store& population) noexcept {
-  draw_stream draws(random);
+void recombine_genes(draw_stream& draws, population_store& population) noexcept {
   std::array<int, 2 * gene_recombination_pairs> partners{};
   draw_distinct_chromosomes(draws, partners);
   // Every row takes part in at most one pair, so the exchanges can be made in
@@ -31,6 +29,16 @@ void recombine_genes(random_generator& random, population_store& population) noe
     int* b = population.codes.data() + population_index(partners[2 * k + 1], gene, 0);
     std::swap_ranges(a, a + gene_length, b);
   }
+}
+
+void recombine_one_point(random_generator& random, population_store& population) noexcept {
+  draw_stream draws(random);
+  recombine_one_point(draws, population);
+}
+
+void recombine_genes(random_generator& random, population_store& population) noexcept {
+  draw_stream draws(random);
+  recombine_genes(draws, population);
 }
 
 }  // namespace stackgep

@@ -84,12 +84,20 @@ void breed_next_population(const generation_context& context,
   random_generator& random = context.random;
   population_store& population = context.population;
   select_by_roulette(context.scores, statistics, random, population);
-  transpose_root_insertion(random, population);
-  transpose_insertion(random, population);
+  // The operators that make single draws share a stream of draws between
+  // the runs of selection and mutation.
+  {
+    draw_stream draws(random);
+    transpose_root_insertion(draws, population);
+    transpose_insertion(draws, population);
+  }
   mutate_points(random, population);
-  transpose_gene(random, population);
-  recombine_one_point(random, population);
-  recombine_genes(random, population);
+  {
+    draw_stream draws(random);
+    transpose_gene(draws, population);
+    recombine_one_point(draws, population);
+    recombine_genes(draws, population);
+  }
   rebuild_symbols(population);
   ++context.generation_index;
 }

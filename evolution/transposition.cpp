@@ -15,9 +15,8 @@ using row_operator = void (*)(draw_stream&, const_chromosome_codes, chromosome_c
 // order, makes all its draws and gets its new row from its old row. A new row
 // reads only its own old row and the chosen rows are distinct, so rewriting
 // them in place leaves what rebuilding the population from its old state would.
-void transpose_chosen(random_generator& random, population_store& population,
+void transpose_chosen(draw_stream& draws, population_store& population,
                       row_operator transpose) noexcept {
-  draw_stream draws(random);
   std::array<int, transposed_chromosomes> chosen{};
   draw_distinct_chromosomes(draws, chosen);
   for (const int c : chosen) {
@@ -117,16 +116,31 @@ void transpose_gene_row(random_generator& random, const_chromosome_codes old_row
   transpose_gene_row(draws, old_row, new_row);
 }
 
+void transpose_root_insertion(draw_stream& draws, population_store& population) noexcept {
+  transpose_chosen(draws, population, transpose_root_insertion_row);
+}
+
+void transpose_insertion(draw_stream& draws, population_store& population) noexcept {
+  transpose_chosen(draws, population, transpose_insertion_row);
+}
+
+void transpose_gene(draw_stream& draws, population_store& population) noexcept {
+  transpose_chosen(draws, population, transpose_gene_row);
+}
+
 void transpose_root_insertion(random_generator& random, population_store& population) noexcept {
-  transpose_chosen(random, population, transpose_root_insertion_row);
+  draw_stream draws(random);
+  transpose_root_insertion(draws, population);
 }
 
 void transpose_insertion(random_generator& random, population_store& population) noexcept {
-  transpose_chosen(random, population, transpose_insertion_row);
+  draw_stream draws(random);
+  transpose_insertion(draws, population);
 }
 
 void transpose_gene(random_generator& random, population_store& population) noexcept {
-  transpose_chosen(random, population, transpose_gene_row);
+  draw_stream draws(random);
+  transpose_gene(draws, population);
 }
 
 }  // namespace stackgep

@@ -47,6 +47,9 @@ void transpose_gene_row(random_generator& random, const_chromosome_codes old_row
 
 // Each operator draws three distinct chromosomes and rebuilds them from the
 // population as it was when the operator began.
+void transpose_root_insertion(draw_stream& draws, population_store& population) noexcept;
+void transpose_insertion(draw_stream& draws, population_store& population) noexcept;
+void transpose_gene(draw_stream& draws, population_store& population) noexcept;
 void transpose_root_insertion(random_generator& random, population_store& population) noexcept;
 void transpose_insertion(random_generator& random, population_store& population) noexcept;
 void transpose_gene(random_generator& random, population_store& population) noexcept;
