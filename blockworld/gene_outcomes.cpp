@@ -104,10 +104,27 @@ STACKGEP_WIDE_VECTORS_BEGIN
 // position: a lane reads a position while its gene still has arguments
 // outstanding, as expressed_key does.
 void expressed_keys_wide(const int* codes, std::uint32_t* keys) noexcept {
+  // The codes as bytes first, saturated so that every code outside 0..255,
+  // negative ones included, stays outside 0..8; then four neighbouring codes
+  // of every gene of a block come in one gather.
+  constexpr int byte_blocks = (population_length + 63) / 64;
+  alignas(64) std::array<std::uint8_t, byte_blocks * 64 + 64> bytes{};
+  for (int b = 0; b < population_length / 16; ++b) {
+    _mm_store_si128(
+        reinterpret_cast<__m128i*>(bytes.data() + 16 * b),
+        _mm512_cvtusepi32_epi8(_mm512_loadu_si512(static_cast<const void*>(codes + 16 * b))));
+  }
+  constexpr int rest = population_length % 16;
+  _mm_store_si128(reinterpret_cast<__m128i*>(bytes.data() + population_length - rest),
+                  _mm512_maskz_cvtusepi32_epi8(
+                      static_cast<__mmask16>((1u << rest) - 1u),
+                      _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << rest) - 1u),
+                                               codes + population_length - rest)));
   const __m512i arities = _mm512_loadu_si512(static_cast<const void*>(&arity_by_column[0]));
   const __m512i numbers = _mm512_loadu_si512(static_cast<const void*>(&number_by_column[0]));
   const __m512i zero = _mm512_setzero_si512();
   const __m512i one = _mm512_set1_epi32(1);
+  const __m512i low_byte = _mm512_set1_epi32(0xFF);
   const __m512i last_column = _mm512_set1_epi32(code_columns - 1);
   const __m512i most_demand = _mm512_set1_epi32(demand_limit - 1);
   const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -118,10 +135,14 @@ void expressed_keys_wide(const int* codes, std::uint32_t* keys) noexcept {
     __m512i demand = one;
     __m512i length = zero;
     __m512i packed = zero;
+    __m512i four = zero;
     for (int i = 0; i < gene_length; ++i) {
-      const __m512i code = _mm512_mask_i32gather_epi32(
-          zero, genes, _mm512_add_epi32(starts, _mm512_set1_epi32(i)), codes, 4);
-      // Every code outside 0..8, negative ones included, is column 9.
+      if (i % 4 == 0) {
+        four = _mm512_mask_i32gather_epi32(
+            zero, genes, _mm512_add_epi32(starts, _mm512_set1_epi32(i)), bytes.data(), 1);
+      }
+      const __m512i code =
+          _mm512_and_si512(_mm512_srl_epi32(four, _mm_cvtsi32_si128(8 * (i % 4))), low_byte);
       const __m512i column = _mm512_min_epu32(code, last_column);
       const __mmask16 reading = _mm512_cmpgt_epi32_mask(demand, zero);
       length = _mm512_mask_add_epi32(length, reading, length, one);
