@@ -268,15 +268,44 @@ gene_outcome_cache::gene_outcome_cache() : index_(capacity) {
   packed_.reserve(static_cast<std::size_t>(fill_limit) * packed_size_limit);
 }
 
+namespace {
+
+// Appends the cells of a grid from its first to its last non-empty one,
+// after their start and count.
+void pack_grid(const char* grid, std::vector<char>& packed) {
+  int first = 0;
+  while (first < grid_cells && grid[first] == empty_cell) {
+    ++first;
+  }
+  int end = grid_cells;
+  while (end > first && grid[end - 1] == empty_cell) {
+    --end;
+  }
+  packed.push_back(static_cast<char>(first));
+  packed.push_back(static_cast<char>(end - first));
+  packed.insert(packed.end(), grid + first, grid + end);
+}
+
+// Rebuilds a grid packed by pack_grid; returns where the next entry starts.
+const char* unpack_grid(const char* from, char* grid) noexcept {
+  const int first = from[0];
+  const int count = from[1];
+  std::memset(grid, empty_cell, grid_cells);
+  std::memcpy(grid + first, from + 2, static_cast<std::size_t>(count));
+  return from + 2 + count;
+}
+
+}  // namespace
+
 void gene_outcome_cache::pack(const expressed_gene& gene) noexcept {
   packed_.push_back(static_cast<char>(gene.du_count));
-  packed_.insert(packed_.end(), gene.grid.begin(), gene.grid.end());
+  pack_grid(gene.grid.data(), packed_);
   for (int n = 0; n < gene.du_count; ++n) {
     const int first = n * grid_cells;
     packed_.push_back(static_cast<char>(gene.du_level[n]));
     packed_.push_back(static_cast<char>(gene.du_slot[n]));
     for (const auto* grids : {&gene.loop_grids, &gene.arg1_grids, &gene.arg2_grids}) {
-      packed_.insert(packed_.end(), grids->begin() + first, grids->begin() + first + grid_cells);
+      pack_grid(grids->data() + first, packed_);
     }
   }
 }
@@ -284,16 +313,14 @@ void gene_outcome_cache::pack(const expressed_gene& gene) noexcept {
 void gene_outcome_cache::unpack(std::uint32_t offset, expressed_gene& gene) const noexcept {
   const char* from = packed_.data() + offset;
   gene.du_count = *from++;
-  std::memcpy(gene.grid.data(), from, grid_cells);
-  from += grid_cells;
+  from = unpack_grid(from, gene.grid.data());
   for (int n = 0; n < gene.du_count; ++n) {
     const int first = n * grid_cells;
     gene.du_level[n] = *from++;
     gene.du_slot[n] = *from++;
-    std::memcpy(gene.loop_grids.data() + first, from, grid_cells);
-    std::memcpy(gene.arg1_grids.data() + first, from + grid_cells, grid_cells);
-    std::memcpy(gene.arg2_grids.data() + first, from + 2 * grid_cells, grid_cells);
-    from += 3 * grid_cells;
+    from = unpack_grid(from, gene.loop_grids.data() + first);
+    from = unpack_grid(from, gene.arg1_grids.data() + first);
+    from = unpack_grid(from, gene.arg2_grids.data() + first);
   }
 }
 

@@ -84,10 +84,14 @@ class gene_outcome_cache {
     std::uint32_t key = 0;  // 0: free (a real key has a length of 1 or more)
     std::uint32_t row = 0;
   };
-  // Most genes have no loop or one, so their grids are kept packed: the loop
-  // count, the gene grid, then each loop's place and three grids.
-  static constexpr int packed_loop_size = 2 + 3 * grid_cells;
-  static constexpr int packed_size_limit = 1 + grid_cells + max_do_until_nodes * packed_loop_size;
+  // Genes have few loops and a grid holds few symbols, so their grids are
+  // kept packed: the loop count, the gene grid, then each loop's place and
+  // three grids, every grid as the stretch from its first to its last cell
+  // that is not empty (its start, its length, its cells).
+  static constexpr int packed_grid_size = 2 + grid_cells;
+  static constexpr int packed_loop_size = 2 + 3 * packed_grid_size;
+  static constexpr int packed_size_limit =
+      1 + packed_grid_size + max_do_until_nodes * packed_loop_size;
   void pack(const expressed_gene& gene) noexcept;
   void unpack(std::uint32_t offset, expressed_gene& gene) const noexcept;
 
