@@ -1,0 +1,131 @@
+// The runs of draws a generation makes, drawn one raw draw at a time, by the
+// scalar routines and by the wide vector routines (skipped where the
+// processor lacks them): nine case stacks of nine distinct letters, twenty
+// distinct chromosomes for gene recombination, thirty wheel spins and sixty
+// mutation symbols.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <vector>
+
+#include "driver/draw_runs.hpp"
+#include "driver/draw_stream.hpp"
+#include "driver/vector_draws.hpp"
+#include "driver/wide_vectors.hpp"
+
+namespace stackgep {
+namespace {
+
+enum class way { one_by_one, scalar, wide };
+
+constexpr way ways[] = {way::one_by_one, way::scalar, way::wide};
+
+bool skipped(benchmark::State& state, way w) {
+  if (w == way::wide && !wide_vectors_available()) {
+    state.SkipWithError("no wide vectors on this processor");
+    return true;
+  }
+  return false;
+}
+
+// One raw draw at a time, as the plain definition reads.
+int next_in(random_generator& random, int lo, int hi) {
+  int x = 0;
+  do {
+    x = reduce_draw(random.draw_rand(), hi);
+  } while (x < lo || x > hi);
+  return x;
+}
+
+void distinct_values(benchmark::State& state) {
+  const way w = ways[state.range(0)];
+  const int last = static_cast<int>(state.range(1));
+  const auto count = static_cast<std::size_t>(state.range(2));
+  if (skipped(state, w)) {
+    return;
+  }
+  random_generator random(1);
+  std::vector<int> values(count);
+  for (auto _ : state) {
+    if (w == way::one_by_one) {
+      std::uint32_t taken = 0;
+      for (int& value : values) {
+        do {
+          value = next_in(random, 0, last);
+        } while ((taken >> value & 1u) != 0);
+        taken |= 1u << value;
+      }
+    } else if (w == way::scalar) {
+      scalar_draws::distinct(random, last, values);
+    } else {
+      draw_stream draws(random);
+      draws.distinct(last, values);
+    }
+    benchmark::DoNotOptimize(values.data());
+  }
+}
+// Case letters (nine of 0..8) and gene recombination partners (twenty of
+// 0..29), each way.
+BENCHMARK(distinct_values)
+    ->ArgsProduct({{0, 1, 2}, {8}, {9}})
+    ->ArgsProduct({{0, 1, 2}, {29}, {20}});
+
+void ranged_run(benchmark::State& state) {
+  const way w = ways[state.range(0)];
+  const int hi = static_cast<int>(state.range(1));
+  const auto count = static_cast<std::size_t>(state.range(2));
+  if (skipped(state, w)) {
+    return;
+  }
+  random_generator random(1);
+  std::vector<int> values(count);
+  for (auto _ : state) {
+    if (w == way::one_by_one) {
+      for (int& value : values) {
+        value = next_in(random, 1, hi);
+      }
+    } else if (w == way::scalar) {
+      scalar_draws::run_between(random, 1, hi, values);
+    } else {
+      random_run_between(random, 1, hi, 0, values);
+    }
+    benchmark::DoNotOptimize(values.data());
+  }
+}
+// Wheel spins (thirty of 1..287) and mutation points (sixty of 1..810).
+BENCHMARK(ranged_run)->ArgsProduct({{0, 1, 2}, {287}, {30}})->ArgsProduct({{0, 1, 2}, {810}, {60}});
+
+void allowed_symbols(benchmark::State& state) {
+  const way w = ways[state.range(0)];
+  if (skipped(state, w)) {
+    return;
+  }
+  // Mutation's sets: a head position takes any other code, a tail position
+  // another terminal.
+  std::vector<unsigned> sets;
+  for (int k = 0; k < 60; ++k) {
+    sets.push_back(k % 9 < 4 ? 0x1FEu & ~(2u << (k % 8)) : 0x1C0u & ~(0x40u << (k % 3)));
+  }
+  random_generator random(1);
+  std::vector<int> values(sets.size());
+  for (auto _ : state) {
+    if (w == way::one_by_one) {
+      for (std::size_t k = 0; k < sets.size(); ++k) {
+        do {
+          values[k] = reduce_draw(random.draw_rand(), 9);
+        } while ((sets[k] >> values[k] & 1u) == 0);
+      }
+    } else if (w == way::scalar) {
+      scalar_draws::allowed_runs(random, sets, values);
+    } else {
+      draw_allowed(random, sets, values);
+    }
+    benchmark::DoNotOptimize(values.data());
+  }
+}
+BENCHMARK(allowed_symbols)->DenseRange(0, 2);
+
+}  // namespace
+}  // namespace stackgep
+
+BENCHMARK_MAIN();
