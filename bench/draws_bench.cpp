@@ -37,10 +37,12 @@ int next_in(random_generator& random, int lo, int hi) {
   return x;
 }
 
-void distinct_values(benchmark::State& state) {
+// Times drawing `count` values the way the first argument names, each way
+// from the same generator seed.
+template <typename OneByOne, typename Scalar, typename Wide>
+void time_ways(benchmark::State& state, std::size_t count, OneByOne one_by_one, Scalar scalar,
+               Wide wide) {
   const way w = ways[state.range(0)];
-  const int last = static_cast<int>(state.range(1));
-  const auto count = static_cast<std::size_t>(state.range(2));
   if (skipped(state, w)) {
     return;
   }
@@ -48,21 +50,36 @@ void distinct_values(benchmark::State& state) {
   std::vector<int> values(count);
   for (auto _ : state) {
     if (w == way::one_by_one) {
-      std::uint32_t taken = 0;
-      for (int& value : values) {
-        do {
-          value = next_in(random, 0, last);
-        } while ((taken >> value & 1u) != 0);
-        taken |= 1u << value;
-      }
+      one_by_one(random, values);
     } else if (w == way::scalar) {
-      scalar_draws::distinct(random, last, values);
+      scalar(random, values);
     } else {
-      draw_stream draws(random);
-      draws.distinct(last, values);
+      wide(random, values);
     }
     benchmark::DoNotOptimize(values.data());
   }
+}
+
+void distinct_values(benchmark::State& state) {
+  const int last = static_cast<int>(state.range(1));
+  time_ways(
+      state, static_cast<std::size_t>(state.range(2)),
+      [last](random_generator& random, std::vector<int>& values) {
+        std::uint32_t taken = 0;
+        for (int& value : values) {
+          do {
+            value = next_in(random, 0, last);
+          } while ((taken >> value & 1u) != 0);
+          taken |= 1u << value;
+        }
+      },
+      [last](random_generator& random, std::vector<int>& values) {
+        scalar_draws::distinct(random, last, values);
+      },
+      [last](random_generator& random, std::vector<int>& values) {
+        draw_stream draws(random);
+        draws.distinct(last, values);
+      });
 }
 // Case letters (nine of 0..8) and gene recombination partners (twenty of
 // 0..29), each way.
@@ -71,57 +88,46 @@ BENCHMARK(distinct_values)
     ->ArgsProduct({{0, 1, 2}, {29}, {20}});
 
 void ranged_run(benchmark::State& state) {
-  const way w = ways[state.range(0)];
   const int hi = static_cast<int>(state.range(1));
-  const auto count = static_cast<std::size_t>(state.range(2));
-  if (skipped(state, w)) {
-    return;
-  }
-  random_generator random(1);
-  std::vector<int> values(count);
-  for (auto _ : state) {
-    if (w == way::one_by_one) {
-      for (int& value : values) {
-        value = next_in(random, 1, hi);
-      }
-    } else if (w == way::scalar) {
-      scalar_draws::run_between(random, 1, hi, values);
-    } else {
-      random_run_between(random, 1, hi, 0, values);
-    }
-    benchmark::DoNotOptimize(values.data());
-  }
+  time_ways(
+      state, static_cast<std::size_t>(state.range(2)),
+      [hi](random_generator& random, std::vector<int>& values) {
+        for (int& value : values) {
+          value = next_in(random, 1, hi);
+        }
+      },
+      [hi](random_generator& random, std::vector<int>& values) {
+        scalar_draws::run_between(random, 1, hi, values);
+      },
+      [hi](random_generator& random, std::vector<int>& values) {
+        random_run_between(random, 1, hi, 0, values);
+      });
 }
 // Wheel spins (thirty of 1..287) and mutation points (sixty of 1..810).
 BENCHMARK(ranged_run)->ArgsProduct({{0, 1, 2}, {287}, {30}})->ArgsProduct({{0, 1, 2}, {810}, {60}});
 
 void allowed_symbols(benchmark::State& state) {
-  const way w = ways[state.range(0)];
-  if (skipped(state, w)) {
-    return;
-  }
   // Mutation's sets: a head position takes any other code, a tail position
   // another terminal.
   std::vector<unsigned> sets;
   for (int k = 0; k < 60; ++k) {
     sets.push_back(k % 9 < 4 ? 0x1FEu & ~(2u << (k % 8)) : 0x1C0u & ~(0x40u << (k % 3)));
   }
-  random_generator random(1);
-  std::vector<int> values(sets.size());
-  for (auto _ : state) {
-    if (w == way::one_by_one) {
-      for (std::size_t k = 0; k < sets.size(); ++k) {
-        do {
-          values[k] = reduce_draw(random.draw_rand(), 9);
-        } while ((sets[k] >> values[k] & 1u) == 0);
-      }
-    } else if (w == way::scalar) {
-      scalar_draws::allowed_runs(random, sets, values);
-    } else {
-      draw_allowed(random, sets, values);
-    }
-    benchmark::DoNotOptimize(values.data());
-  }
+  time_ways(
+      state, sets.size(),
+      [&sets](random_generator& random, std::vector<int>& values) {
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+          do {
+            values[k] = reduce_draw(random.draw_rand(), 9);
+          } while ((sets[k] >> values[k] & 1u) == 0);
+        }
+      },
+      [&sets](random_generator& random, std::vector<int>& values) {
+        scalar_draws::allowed_runs(random, sets, values);
+      },
+      [&sets](random_generator& random, std::vector<int>& values) {
+        draw_allowed(random, sets, values);
+      });
 }
 BENCHMARK(allowed_symbols)->DenseRange(0, 2);
 

@@ -124,14 +124,23 @@ std::uint32_t key_by_walk(const std::array<int, gene_length>& codes) {
   return packed << 4 | length;
 }
 
+// Mostly codes 1..8; now and then one just outside them, or far outside a
+// byte either way.
+int mostly_valid_code(random_generator& random) {
+  constexpr std::array<int, 6> far = {255, 256, 300, 1 << 20, -1, -70000};
+  const int draw = random_between(random, 0, 99, 0);
+  if (draw < 88) {
+    return 1 + draw % symbol_count;
+  }
+  return draw < 94 ? draw % 12 - 2 : far[static_cast<std::size_t>(draw - 94)];
+}
+
 TEST(gene_outcomes, keys_equal_the_plain_walk_for_random_genes_with_stray_codes) {
   random_generator random(2024);
   for (int n = 0; n < 20000; ++n) {
     std::array<int, gene_length> codes{};
     for (int& code : codes) {
-      // Mostly valid codes, now and then one outside 1..8.
-      const int draw = random_between(random, 0, 99, 0);
-      code = draw < 90 ? 1 + draw % symbol_count : draw % 12 - 2;
+      code = mostly_valid_code(random);
     }
     ASSERT_EQ(expressed_key(codes), key_by_walk(codes)) << "gene " << n;
   }
@@ -142,9 +151,7 @@ TEST(gene_outcomes, a_population_s_keys_equal_the_keys_gene_by_gene) {
   for (int n = 0; n < 300; ++n) {
     std::array<int, population_length> codes{};
     for (int& code : codes) {
-      // Mostly valid codes, now and then one outside 1..8.
-      const int draw = random_between(random, 0, 99, 0);
-      code = draw < 90 ? 1 + draw % symbol_count : draw % 12 - 2;
+      code = mostly_valid_code(random);
     }
     std::array<std::uint32_t, gene_total> keys{};
     expressed_keys(codes, keys);
