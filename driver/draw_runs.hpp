@@ -98,20 +98,6 @@ inline void random_run_between(random_generator& random, int lo, int hi, int pre
   scalar_draws::run_between(random, lo, hi, values);
 }
 
-// Fills `values` with the first values.size() different values in 0..last
-// that random_between(random, 0, last, ...) draws in turn, in that order.
-// 0 <= last <= 31 and values.size() <= last + 1.
-inline void draw_distinct(random_generator& random, int last, std::span<int> values) noexcept {
-  if (wide_vectors_available()) {
-    std::uint32_t state = random.state();
-    vector_draws::distinct(state, magnitude_of(last), last, values.data(),
-                           static_cast<int>(values.size()));
-    random.seed_random(state);
-    return;
-  }
-  scalar_draws::distinct(random, last, values);
-}
-
 // For each k in turn, draws random_between(random, 0, 9, ...) until the value
 // lies in the bit set allowed[k] (bit v for value v), and stores it in
 // values[k]. No set may be empty of 0..9.

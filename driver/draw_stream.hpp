@@ -1,6 +1,6 @@
 // A sequence of single draws of different kinds taken from the generator: the
-// same values and the same raw draws as calling random_between and
-// draw_distinct on it one after another. With wide vectors the coming draws
+// same values and the same raw draws as calling random_between and making
+// runs of different values on it one after another. With wide vectors the coming draws
 // are looked at 64 at a time (vector_draws::draw_window), so that one draw
 // waits on the one before only through the position it stopped at.
 #pragma once
@@ -50,14 +50,16 @@ class draw_stream {
     return random_between(random_, lo, hi, 0);
   }
 
-  // draw_distinct(random, last, values).
+  // Fills `values` with the first values.size() different values in 0..last
+  // that random_between(random, 0, last, ...) draws in turn, in that order.
+  // 0 <= last <= 31 and values.size() <= last + 1.
   void distinct(int last, std::span<int> values) noexcept {
     if (wide_) {
       vector_draws::window_distinct(window_, magnitude_of(last), last, values.data(),
                                     static_cast<int>(values.size()));
       return;
     }
-    draw_distinct(random_, last, values);
+    scalar_draws::distinct(random_, last, values);
   }
 
  private:
@@ -65,5 +67,12 @@ class draw_stream {
   bool wide_;
   vector_draws::draw_window window_;
 };
+
+// One run of different values on a stream of its own: see
+// draw_stream::distinct.
+inline void draw_distinct(random_generator& random, int last, std::span<int> values) noexcept {
+  draw_stream draws(random);
+  draws.distinct(last, values);
+}
 
 }  // namespace stackgep

@@ -147,7 +147,7 @@ void store_packed(int* out, __mmask16 selected, __m512i values, int count) noexc
                            _mm512_maskz_compress_epi32(selected, values));
 }
 
-// The frame of run_between and distinct: blocks of draws go to `select`,
+// The frame of run_between: blocks of draws go to `select`,
 // which returns the lanes whose values are kept, until `count` are kept.
 template <typename Select>
 void keep_until(std::uint32_t& state, reduction r, int* values, int count, Select select) noexcept {
@@ -315,26 +315,6 @@ void run_between(std::uint32_t& state, int magnitude, int lo, int hi, int* value
   const __m512i span = _mm512_set1_epi32(hi - lo);
   keep_until(state, reduction_for(magnitude), values, count, [low, span](__m512i block) {
     return _mm512_cmple_epu32_mask(_mm512_sub_epi32(block, low), span);
-  });
-}
-
-void distinct(std::uint32_t& state, int magnitude, int last, int* values, int count) noexcept {
-  const __m512i top = _mm512_set1_epi32(last);
-  const __m512i one = _mm512_set1_epi32(1);
-  unsigned taken = 0;
-  keep_until(state, reduction_for(magnitude), values, count, [top, one, &taken](__m512i block) {
-    // A lane is new when it is in range, no earlier lane of the block holds
-    // its value, and no earlier block took it.
-    const __mmask16 in_range = _mm512_cmple_epu32_mask(block, top);
-    const __m512i earlier_equal = _mm512_conflict_epi32(block);
-    const __mmask16 first_in_block =
-        _mm512_mask_testn_epi32_mask(in_range, earlier_equal, earlier_equal);
-    const __m512i bits = _mm512_sllv_epi32(one, block);
-    const __mmask16 fresh = _mm512_mask_testn_epi32_mask(
-        first_in_block, bits, _mm512_set1_epi32(static_cast<int>(taken)));
-    // Taking more than the caller keeps is harmless: the draws stop there.
-    taken |= static_cast<unsigned>(_mm512_mask_reduce_or_epi32(fresh, bits));
-    return fresh;
   });
 }
 

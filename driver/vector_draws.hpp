@@ -24,12 +24,6 @@ inline constexpr int largest_distinct_value = 31;
 void run_between(std::uint32_t& state, int magnitude, int lo, int hi, int* values,
                  int count) noexcept;
 
-// Fills values[0..count) with the first `count` different values in 0..last
-// among draws reduced modulo `magnitude`, in the order drawn; a draw outside
-// the range or equal to an earlier value is skipped. last <= 31, and
-// count <= last + 1 values must be reachable.
-void distinct(std::uint32_t& state, int magnitude, int last, int* values, int count) noexcept;
-
 // For each k in turn, draws reduced modulo 10 until one lies in the bit set
 // allowed[k] (bit v for value v, v in 0..9, not empty), and stores it in
 // values[k].
@@ -65,7 +59,10 @@ void open_window(draw_window& window, std::uint32_t state) noexcept;
 // hold a value the magnitude can produce.
 int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept;
 
-// distinct() on the draws of the window.
+// Fills values[0..count) with the first `count` different values in 0..last
+// among the window's draws reduced modulo `magnitude`, in the order drawn; a
+// draw outside the range or equal to an earlier value is skipped. last <= 31,
+// and count <= last + 1 values must be reachable.
 void window_distinct(draw_window& window, int magnitude, int last, int* values, int count) noexcept;
 
 }  // namespace stackgep::vector_draws

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "driver/draw_runs.hpp"
-
 namespace stackgep {
 
 namespace {

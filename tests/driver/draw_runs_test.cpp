@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/draw_stream.hpp"
+
 namespace stackgep {
 namespace {
 
@@ -138,8 +140,12 @@ TEST(draw_runs, distinct_draws_keep_the_first_of_each_value_in_range) {
                            scalar_draws::distinct(random, r.last, values);
                          },
                          on_state([r](std::uint32_t& state, std::vector<int>& values) {
-                           vector_draws::distinct(state, magnitude_of(r.last), r.last,
-                                                  values.data(), static_cast<int>(values.size()));
+                           vector_draws::draw_window window;
+                           vector_draws::open_window(window, state);
+                           vector_draws::window_distinct(window, magnitude_of(r.last), r.last,
+                                                         values.data(),
+                                                         static_cast<int>(values.size()));
+                           state = vector_draws::window_state(window);
                          }),
                          [r](random_generator& random, std::vector<int>& values) {
                            draw_distinct(random, r.last, values);
