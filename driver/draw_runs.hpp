@@ -1,9 +1,10 @@
 // Runs of draws of one kind, each with the same draws and the same values as
-// drawing them one at a time: a run of ranged draws, a run of different
-// values, and one draw per position from a set of allowed values. Where the
-// processor has 512-bit vectors they are made sixteen draws at a time
-// (driver/vector_draws.hpp); otherwise draw by draw, with a rejected draw
-// passed over by arithmetic rather than by a branch.
+// drawing them one at a time: a run of ranged draws and one draw per position
+// from a set of allowed values. Where the processor has 512-bit vectors they
+// are made sixteen draws at a time (driver/vector_draws.hpp); otherwise draw
+// by draw (scalar_draws, which also has the run of different values that a
+// draw stream makes without vectors), with a rejected draw passed over by
+// arithmetic rather than by a branch.
 #pragma once
 
 #include <algorithm>

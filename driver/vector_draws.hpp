@@ -1,8 +1,8 @@
 // Runs of draws made sixteen at a time in 512-bit vector registers, on
-// processors that have them (wide_vectors_available()). Each routine starts from a generator state,
-// consumes exactly the raw draws that drawing one value at a time would
-// consume, and leaves the state right after the last of them. The draws that
-// follow it are only looked at, never consumed.
+// processors that have them (wide_vectors_available()). Each routine starts
+// from a generator state, consumes exactly the raw draws that drawing one
+// value at a time would consume, and leaves the state right after the last of
+// them. The draws that follow it are only looked at, never consumed.
 //
 // Every coming state is computed from the starting state by a jump, so the
 // sixteen lanes are independent; only the decisions that depend on earlier
@@ -14,9 +14,6 @@
 #include <cstdint>
 
 namespace stackgep::vector_draws {
-
-// Upper bounds of the sets `distinct` can draw from.
-inline constexpr int largest_distinct_value = 31;
 
 // Fills values[0..count) with draws reduced modulo `magnitude` (10, 100, 1000,
 // 10000 or 32768) that lie in lo..hi, skipping the others. lo <= hi, and the
