@@ -74,12 +74,7 @@ int class_of(int magnitude) noexcept {
 static_assert(reductions.size() == draw_window::classes);
 
 reduction reduction_for(int magnitude) noexcept {
-  for (const reduction& r : reductions) {
-    if (r.magnitude == static_cast<std::uint32_t>(magnitude)) {
-      return r;
-    }
-  }
-  return reductions.back();
+  return reductions[static_cast<std::size_t>(class_of(magnitude))];
 }
 
 }  // namespace
