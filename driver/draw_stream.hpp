@@ -1,8 +1,8 @@
 // A sequence of single draws of different kinds taken from the generator: the
 // same values and the same raw draws as calling random_between and making
-// runs of different values on it one after another. With wide vectors the coming draws
-// are looked at 64 at a time (vector_draws::draw_window), so that one draw
-// waits on the one before only through the position it stopped at.
+// runs of different values on it one after another. With wide vectors the
+// coming draws are looked at 64 at a time (vector_draws::draw_window), so that
+// one draw waits on the one before only through the position it stopped at.
 #pragma once
 
 #include <algorithm>

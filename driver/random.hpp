@@ -21,6 +21,26 @@ class random_generator {
 
   explicit random_generator(std::uint32_t seed = 0) noexcept : state_(seed) {}
 
+  // The state k draws after s is multiply[k] * s + add[k], modulo 2^32, for
+  // k = 0..Count.
+  template <int Count>
+  struct jump_table {
+    std::array<std::uint32_t, Count + 1> multiply{};
+    std::array<std::uint32_t, Count + 1> add{};
+  };
+
+  template <int Count>
+  [[nodiscard]] static constexpr jump_table<Count> jumps_ahead() noexcept {
+    jump_table<Count> table;
+    table.multiply[0] = 1u;
+    table.add[0] = 0u;
+    for (int k = 1; k <= Count; ++k) {
+      table.multiply[k] = table.multiply[k - 1] * multiplier;
+      table.add[k] = table.add[k - 1] * multiplier + increment;
+    }
+    return table;
+  }
+
   void seed_random(std::uint32_t seed) noexcept { state_ = seed; }
 
   // A 15-bit value 0..32767 from a 32-bit linear congruential step.
@@ -88,26 +108,13 @@ class random_generator {
   // The states after each of the coming eight draws, each computed from the
   // current state alone.
   [[nodiscard]] std::array<std::uint32_t, lookahead> states_ahead() const noexcept {
+    static constexpr jump_table<lookahead> jumps = jumps_ahead<lookahead>();
     std::array<std::uint32_t, lookahead> states{};
     for (int k = 0; k < lookahead; ++k) {
-      states[k] = jumps[k + 1].multiply * state_ + jumps[k + 1].add;
+      states[k] = jumps.multiply[k + 1] * state_ + jumps.add[k + 1];
     }
     return states;
   }
-
-  // The state k steps ahead is multiply * state + add, modulo 2^32.
-  struct jump {
-    std::uint32_t multiply;
-    std::uint32_t add;
-  };
-  static constexpr std::array<jump, lookahead + 1> jumps = [] {
-    std::array<jump, lookahead + 1> table{};
-    table[0] = {1u, 0u};
-    for (int k = 1; k <= lookahead; ++k) {
-      table[k] = {table[k - 1].multiply * multiplier, table[k - 1].add * multiplier + increment};
-    }
-    return table;
-  }();
 
   std::uint32_t state_;
 };

@@ -11,22 +11,7 @@ namespace {
 
 constexpr int lanes = 16;
 
-// The state k draws after s is multiply[k] * s + add[k], modulo 2^32.
-struct jump_table {
-  std::array<std::uint32_t, lanes + 1> multiply{};
-  std::array<std::uint32_t, lanes + 1> add{};
-};
-
-constexpr jump_table jumps = [] {
-  jump_table table;
-  table.multiply[0] = 1u;
-  table.add[0] = 0u;
-  for (int k = 1; k <= lanes; ++k) {
-    table.multiply[k] = table.multiply[k - 1] * random_generator::multiplier;
-    table.add[k] = table.add[k - 1] * random_generator::multiplier + random_generator::increment;
-  }
-  return table;
-}();
+constexpr random_generator::jump_table<lanes> jumps = random_generator::jumps_ahead<lanes>();
 
 // A raw draw x modulo `magnitude`, computed as
 // x - magnitude * ((x * multiply) >> shift), which needs no division.
