@@ -262,86 +262,28 @@ std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept {
 }
 
 gene_outcome_cache::gene_outcome_cache() : index_(capacity) {
-  // Reserved, not filled: the pages of rows and grids are touched only as
-  // genes arrive.
+  // Reserved, not filled: the pages of rows are touched only as genes arrive.
   rows_.reserve(fill_limit);
-  packed_.reserve(static_cast<std::size_t>(fill_limit) * packed_size_limit);
-}
-
-namespace {
-
-// Appends the cells of a grid from its first to its last non-empty one,
-// after their start and count.
-void pack_grid(const char* grid, std::vector<char>& packed) {
-  int first = 0;
-  while (first < grid_cells && grid[first] == empty_cell) {
-    ++first;
-  }
-  int end = grid_cells;
-  while (end > first && grid[end - 1] == empty_cell) {
-    --end;
-  }
-  packed.push_back(static_cast<char>(first));
-  packed.push_back(static_cast<char>(end - first));
-  packed.insert(packed.end(), grid + first, grid + end);
-}
-
-// Rebuilds a grid packed by pack_grid; returns where the next entry starts.
-const char* unpack_grid(const char* from, char* grid) noexcept {
-  const int first = from[0];
-  const int count = from[1];
-  std::memset(grid, empty_cell, grid_cells);
-  std::memcpy(grid + first, from + 2, static_cast<std::size_t>(count));
-  return from + 2 + count;
-}
-
-}  // namespace
-
-void gene_outcome_cache::pack(const expressed_gene& gene) noexcept {
-  packed_.push_back(static_cast<char>(gene.du_count));
-  pack_grid(gene.grid.data(), packed_);
-  for (int n = 0; n < gene.du_count; ++n) {
-    const int first = n * grid_cells;
-    packed_.push_back(static_cast<char>(gene.du_level[n]));
-    packed_.push_back(static_cast<char>(gene.du_slot[n]));
-    for (const auto* grids : {&gene.loop_grids, &gene.arg1_grids, &gene.arg2_grids}) {
-      pack_grid(grids->data() + first, packed_);
-    }
-  }
-}
-
-void gene_outcome_cache::unpack(std::uint32_t offset, expressed_gene& gene) const noexcept {
-  const char* from = packed_.data() + offset;
-  gene.du_count = *from++;
-  from = unpack_grid(from, gene.grid.data());
-  for (int n = 0; n < gene.du_count; ++n) {
-    const int first = n * grid_cells;
-    gene.du_level[n] = *from++;
-    gene.du_slot[n] = *from++;
-    from = unpack_grid(from, gene.loop_grids.data() + first);
-    from = unpack_grid(from, gene.arg1_grids.data() + first);
-    from = unpack_grid(from, gene.arg2_grids.data() + first);
-  }
 }
 
 void gene_outcome_cache::fill(gene_outcome_row& row, gene_symbols gene,
                               const case_states& states) noexcept {
-  // Left unset: expressing or unpacking writes the grids of the gene's loops,
-  // and only those are read.
+  // The gene is expressed anew at every fill rather than kept expressed: its
+  // grids would take a hundred bytes or more per row, and touching that much
+  // fresh memory costs more than expressing the gene again.
+  // Left unset: expressing writes the grids of the gene's loops, and only
+  // those are read.
   expressed_gene expressed;
+  express_gene_into(gene, expressed);
   const std::array<state_world, stack_state_count>& worlds = representative_worlds();
-  if (row.expression == gene_outcome_row::no_expression) {
-    express_gene_into(gene, expressed);
-    row.expression = static_cast<std::uint32_t>(packed_.size());
-    pack(expressed);
+  if (!row.common_states_filled) {
+    row.common_states_filled = true;
     for (const std::uint8_t state : common_states) {
       std::uint8_t& next = row.next[state];
       if (next == unknown_state) {
         next = outcome_from(expressed, worlds[state]);
       }
     }
-  } else {
-    unpack(row.expression, expressed);
   }
   for (const std::uint8_t state : states) {
     std::uint8_t& next = row.next[state];
@@ -355,7 +297,6 @@ void gene_outcome_cache::make_room(int rows) noexcept {
   if (size() + rows > fill_limit) {
     std::fill(index_.begin(), index_.end(), index_slot{});
     rows_.clear();
-    packed_.clear();
     ++clears_;
   }
 }
@@ -366,9 +307,6 @@ void gene_outcome_cache::prefetch(std::uint32_t key) const noexcept {
 
 gene_outcome_row& gene_outcome_cache::row_for(std::uint32_t key) noexcept {
   static_assert((capacity & (capacity - 1)) == 0, "the probe wraps with a mask");
-  static_assert(
-      static_cast<std::uint64_t>(fill_limit) * packed_size_limit < gene_outcome_row::no_expression,
-      "grid places fit the row");
   std::uint32_t slot = slot_of(key);
   for (;;) {
     index_slot& entry = index_[slot];

@@ -40,17 +40,15 @@ using case_states = std::array<std::uint8_t, case_count>;
 // a chromosome's later genes need no test for it.
 struct alignas(64) gene_outcome_row {
   std::array<std::uint8_t, stack_state_count + 1> next{};
-  std::uint32_t expression = no_expression;  // where the gene's grids are kept
-
-  static constexpr std::uint32_t no_expression = 0xFFFFFFFF;
+  bool common_states_filled = false;  // see gene_outcome_cache::fill
 };
 static_assert(sizeof(gene_outcome_row) == 64);
 
 // A fixed-size table of gene outcome rows: an open-addressing index from keys
-// to rows, and the rows and the genes' grids in the order they were first
-// needed, so that a program start touches only the memory its genes use. When
-// the table is full it is emptied and refilled on demand; its memory never
-// grows past the fixed bound.
+// to rows, and the rows in the order they were first needed, so that a
+// program start touches only the memory its genes use. When the table is full
+// it is emptied and refilled on demand; its memory never grows past the fixed
+// bound.
 class gene_outcome_cache {
  public:
   static constexpr int index_bits = 14;
@@ -70,11 +68,10 @@ class gene_outcome_cache {
   // Never empties the table: call make_room first.
   gene_outcome_row& row_for(std::uint32_t key) noexcept;
 
-  // Fills the row's unknown outcomes for the given states by running the
-  // row's gene, `gene`. Its grids are expressed the first time they are needed
-  // and kept, packed, for the row's later fills; that first time, the
-  // outcomes on the states that most genes meet are filled as well.
-  void fill(gene_outcome_row& row, gene_symbols gene, const case_states& states) noexcept;
+  // Fills the row's unknown outcomes for the given states by expressing the
+  // row's gene, `gene`, and running it. The first time, the outcomes on the
+  // states that most genes meet are filled as well.
+  static void fill(gene_outcome_row& row, gene_symbols gene, const case_states& states) noexcept;
 
   [[nodiscard]] int size() const noexcept { return static_cast<int>(rows_.size()); }
   [[nodiscard]] long long clears() const noexcept { return clears_; }
@@ -84,20 +81,9 @@ class gene_outcome_cache {
     std::uint32_t key = 0;  // 0: free (a real key has a length of 1 or more)
     std::uint32_t row = 0;
   };
-  // Genes have few loops and a grid holds few symbols, so their grids are
-  // kept packed: the loop count, the gene grid, then each loop's place and
-  // three grids, every grid as the stretch from its first to its last cell
-  // that is not empty (its start, its length, its cells).
-  static constexpr int packed_grid_size = 2 + grid_cells;
-  static constexpr int packed_loop_size = 2 + 3 * packed_grid_size;
-  static constexpr int packed_size_limit =
-      1 + packed_grid_size + max_do_until_nodes * packed_loop_size;
-  void pack(const expressed_gene& gene) noexcept;
-  void unpack(std::uint32_t offset, expressed_gene& gene) const noexcept;
 
   std::vector<index_slot> index_;
   std::vector<gene_outcome_row> rows_;
-  std::vector<char> packed_;
   long long clears_ = 0;
 };
 
