@@ -295,7 +295,7 @@ void gene_outcome_cache::fill(gene_outcome_row& row, gene_symbols gene,
 
 void gene_outcome_cache::make_room(int rows) noexcept {
   if (size() + rows > fill_limit) {
-    std::fill(index_.begin(), index_.end(), index_slot{});
+    std::fill(index_.begin(), index_.end(), index_slot{0});
     rows_.clear();
     ++clears_;
   }
@@ -310,15 +310,17 @@ gene_outcome_row& gene_outcome_cache::row_for(std::uint32_t key) noexcept {
   std::uint32_t slot = slot_of(key);
   for (;;) {
     index_slot& entry = index_[slot];
-    if (entry.key == key) {
-      return rows_[entry.row];
-    }
-    if (entry.key == 0) {
-      entry.key = key;
-      entry.row = static_cast<std::uint32_t>(rows_.size());
-      gene_outcome_row& row = rows_.emplace_back();
+    if (entry == 0) {
+      rows_.emplace_back();
+      entry = static_cast<index_slot>(rows_.size());
+      gene_outcome_row& row = rows_.back();
       row.next.fill(unknown_state);
       row.next[failed_state] = failed_state;
+      row.key = key;
+      return row;
+    }
+    gene_outcome_row& row = rows_[entry - 1u];
+    if (row.key == key) {
       return row;
     }
     slot = (slot + 1) & (capacity - 1);

@@ -40,6 +40,7 @@ using case_states = std::array<std::uint8_t, case_count>;
 // a chromosome's later genes need no test for it.
 struct alignas(64) gene_outcome_row {
   std::array<std::uint8_t, stack_state_count + 1> next{};
+  std::uint32_t key = 0;
   bool common_states_filled = false;  // see gene_outcome_cache::fill
 };
 static_assert(sizeof(gene_outcome_row) == 64);
@@ -77,10 +78,10 @@ class gene_outcome_cache {
   [[nodiscard]] long long clears() const noexcept { return clears_; }
 
  private:
-  struct index_slot {
-    std::uint32_t key = 0;  // 0: free (a real key has a length of 1 or more)
-    std::uint32_t row = 0;
-  };
+  // An index entry is the number of its row plus one, 0 when free; the key is
+  // compared in the row, which is read next anyway, so the index stays small.
+  using index_slot = std::uint16_t;
+  static_assert(fill_limit < 0xFFFF, "every row number fits an entry");
 
   std::vector<index_slot> index_;
   std::vector<gene_outcome_row> rows_;
