@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace stackgep {
 
@@ -43,12 +44,40 @@ kept_cells subtree(const argument_starts& arguments, int level, int slot) noexce
   return kept;
 }
 
+// Eight cells are chosen at a time through a byte mask: byte n of the mask
+// for bits b is all ones where bit n of b is set. Masks and cells are read
+// the same way, so this holds in either byte order.
+constexpr int word_cells = 8;
+constexpr std::array<std::array<std::uint8_t, word_cells>, 256> byte_masks = [] {
+  std::array<std::array<std::uint8_t, word_cells>, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int n = 0; n < word_cells; ++n) {
+      masks[bits][n] = (bits >> n & 1) != 0 ? 0xFF : 0x00;
+    }
+  }
+  return masks;
+}();
+
+std::uint64_t cells_word(const char* cells) noexcept {
+  std::uint64_t word = 0;
+  std::memcpy(&word, cells, sizeof word);
+  return word;
+}
+
 // Copies the grid into `out`, every expressed cell that is not kept masked.
 void mask_grid(const_grid_view grid, const std::array<char, grid_cells>& markers, kept_cells kept,
                char* out) noexcept {
-  for (int cell = 0; cell < grid_cells; ++cell) {
-    out[cell] = (kept >> cell & 1u) != 0 ? grid[cell] : markers[cell];
+  constexpr int whole_words = grid_cells / word_cells;
+  for (int w = 0; w < whole_words; ++w) {
+    const int first = w * word_cells;
+    std::uint64_t mask = 0;
+    std::memcpy(&mask, byte_masks[kept >> first & 0xFFu].data(), sizeof mask);
+    const std::uint64_t word =
+        (cells_word(grid.data() + first) & mask) | (cells_word(markers.data() + first) & ~mask);
+    std::memcpy(out + first, &word, sizeof word);
   }
+  constexpr int last = grid_cells - 1;
+  out[last] = (kept >> last & 1u) != 0 ? grid[last] : markers[last];
 }
 
 }  // namespace
