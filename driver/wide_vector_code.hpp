@@ -16,7 +16,7 @@
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 
-#define STACKGEP_WIDE_VECTORS_BEGIN \
-  _Pragma("GCC push_options")       \
-      _Pragma("GCC target(\"avx512f,avx512cd,avx512bw,avx512vl,avx512dq,bmi,bmi2,popcnt\")")
+#define STACKGEP_WIDE_VECTORS_BEGIN    \
+  _Pragma("GCC push_options") _Pragma( \
+      "GCC target(\"avx512f,avx512cd,avx512bw,avx512vl,avx512dq,avx512vbmi,bmi,bmi2,popcnt\")")
 #define STACKGEP_WIDE_VECTORS_END _Pragma("GCC pop_options")
