@@ -251,6 +251,41 @@ std::uint8_t outcome_from(const expressed_gene& gene, const state_world& represe
   return static_cast<std::uint8_t>(state_of_stack(w.stack));
 }
 
+// What the three sensors read on a world, one bit each.
+int sensor_readings(const world& w) noexcept {
+  return (w.top_block != no_block ? 1 : 0) | (w.top_correct_block != no_correct_block ? 2 : 0) |
+         (w.next_needed_block != no_needed_block ? 4 : 0);
+}
+
+// Whether the gene's tree holds a symbol that moves a block.
+bool moves_blocks(const expressed_gene& gene) noexcept {
+  return std::any_of(gene.grid.begin(), gene.grid.end(),
+                     [](char symbol) { return symbol == 'R' || symbol == 'C'; });
+}
+
+// Fills every outcome of a gene that moves no block. Such a gene never
+// changes the stack, so every value it computes and every loop condition it
+// tests comes from the same three sensor readings from start to end: on every
+// stack with the same readings it does the same, leaving the stack as it was
+// or failing. Stacks show only a few different readings (empty, correct,
+// complete, or with a block out of place), so one run on a stack of each
+// settles all the states.
+void fill_still_gene(gene_outcome_row& row, const expressed_gene& gene) noexcept {
+  const std::array<state_world, stack_state_count>& worlds = representative_worlds();
+  enum class ending : std::uint8_t { unknown, kept, failed };
+  std::array<ending, 8> by_readings{};
+  for (int state = 0; state < stack_state_count; ++state) {
+    if (!worlds[state].exists) {
+      continue;
+    }
+    ending& end = by_readings[static_cast<std::size_t>(sensor_readings(worlds[state].start))];
+    if (end == ending::unknown) {
+      end = outcome_from(gene, worlds[state]) == failed_state ? ending::failed : ending::kept;
+    }
+    row.next[state] = end == ending::failed ? failed_state : static_cast<std::uint8_t>(state);
+  }
+}
+
 }  // namespace
 
 std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept {
@@ -278,6 +313,10 @@ void gene_outcome_cache::fill(gene_outcome_row& row, gene_symbols gene,
   const std::array<state_world, stack_state_count>& worlds = representative_worlds();
   if (!row.common_states_filled) {
     row.common_states_filled = true;
+    if (!moves_blocks(expressed)) {
+      fill_still_gene(row, expressed);
+      return;
+    }
     for (const std::uint8_t state : common_states) {
       std::uint8_t& next = row.next[state];
       if (next == unknown_state) {

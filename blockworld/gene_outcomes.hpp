@@ -71,7 +71,8 @@ class gene_outcome_cache {
 
   // Fills the row's unknown outcomes for the given states by expressing the
   // row's gene, `gene`, and running it. The first time, the outcomes on the
-  // states that most genes meet are filled as well.
+  // states that most genes meet are filled as well, and all of them for a
+  // gene that moves no block.
   static void fill(gene_outcome_row& row, gene_symbols gene, const case_states& states) noexcept;
 
   [[nodiscard]] int size() const noexcept { return static_cast<int>(rows_.size()); }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,6 +91,51 @@ TEST(gene_outcomes, every_state_of_every_gene_matches_the_interpreter_on_varied_
     }
   }
   EXPECT_GT(compared, 1500 * 50);
+}
+
+// Genes that move no block, whose rows are filled whole at once.
+const char* const still_genes[] = {
+    "uuuuuuuuu", "Attuuuuuu", "ANtpuuuuu", "AAuptuuup", "NANtuputu", "ANNAuptpu",
+    "AuNputtpu", "NNNNpuuuu", "AAAAtpupt", "ApAtuuutp", "AtNNpuuuu", "ANupuuuuu",
+};
+
+// Rows filled through the cache, a few states at a time as a pass asks for
+// them, must hold the interpreter's outcome on every state.
+TEST(gene_outcomes, rows_filled_through_the_cache_hold_the_interpreter_s_outcomes) {
+  std::mt19937 rng(31);
+  std::vector<std::string> genes(std::begin(example_genes), std::end(example_genes));
+  genes.insert(genes.end(), std::begin(still_genes), std::end(still_genes));
+  for (int i = 0; i < 1500; ++i) {
+    genes.push_back(random_gene(rng));
+  }
+  std::vector<int> all_states(stack_state_count);
+  std::iota(all_states.begin(), all_states.end(), 0);
+  int still = 0;
+  for (const std::string& gene : genes) {
+    const gene_symbols symbols(gene.data(), gene_length);
+    gene_outcome_row row;
+    row.next.fill(unknown_state);
+    row.next[failed_state] = failed_state;
+    std::shuffle(all_states.begin(), all_states.end(), rng);
+    for (std::size_t first = 0; first < all_states.size(); first += case_count) {
+      case_states states{};
+      for (int c = 0; c < case_count; ++c) {
+        states[c] = static_cast<std::uint8_t>(all_states[(first + c) % all_states.size()]);
+      }
+      gene_outcome_cache::fill(row, symbols, states);
+      if (first == 0 && gene.find_first_of("RC") == std::string::npos) {
+        const auto known = std::count_if(row.next.begin(), row.next.begin() + stack_state_count,
+                                         [](std::uint8_t next) { return next != unknown_state; });
+        EXPECT_EQ(known, stack_state_count - 1) << "still gene " << gene << " filled at once";
+        ++still;
+      }
+    }
+    for (int state = 0; state < stack_state_count; ++state) {
+      ASSERT_EQ(row.next[state], gene_outcome(symbols, state))
+          << "gene " << gene << " on state " << state;
+    }
+  }
+  EXPECT_GE(still, static_cast<int>(std::size(still_genes)));
 }
 
 TEST(gene_outcomes, points_of_a_state_are_the_points_of_its_stacks) {
