@@ -257,34 +257,67 @@ int sensor_readings(const world& w) noexcept {
          (w.next_needed_block != no_needed_block ? 4 : 0);
 }
 
+// The states whose stacks read the same on the sensors, for every state.
+struct reading_classes {
+  std::array<std::array<std::uint8_t, stack_state_count>, stack_state_count> members{};
+  std::array<int, stack_state_count> size{};
+};
+
+const reading_classes& states_reading_alike() noexcept {
+  static const reading_classes classes = [] {
+    const std::array<state_world, stack_state_count>& worlds = representative_worlds();
+    reading_classes table;
+    for (int state = 0; state < stack_state_count; ++state) {
+      for (int other = 0; other < stack_state_count; ++other) {
+        if (worlds[state].exists && worlds[other].exists &&
+            sensor_readings(worlds[state].start) == sensor_readings(worlds[other].start)) {
+          table.members[state][table.size[state]++] = static_cast<std::uint8_t>(other);
+        }
+      }
+    }
+    return table;
+  }();
+  return classes;
+}
+
+// Fills the row's outcome on `state` when unknown, by running the gene on it.
+// A run that made no move saw the same three sensor readings from start to
+// end, and every value it computed and every decision it took came from
+// them; so on any stack that reads the same it runs the same way, makes no
+// move either, and leaves the stack as it was or fails as this run did. Those
+// states are filled at once.
+void fill_state(gene_outcome_row& row, const expressed_gene& gene, int state) noexcept {
+  const state_world& representative = representative_worlds()[state];
+  if (row.next[state] != unknown_state || !representative.exists) {
+    return;
+  }
+  world w = representative.start;
+  // A loop that cannot end is given up once it repeats itself; the outcome is
+  // the same failure as at the iteration limit.
+  const bool finished = run_expressed_gene(gene, w, loop_ending::on_repeat);
+  row.next[state] = finished ? static_cast<std::uint8_t>(state_of_stack(w.stack)) : failed_state;
+  if (w.moves == 0) {
+    const reading_classes& alike = states_reading_alike();
+    for (int n = 0; n < alike.size[state]; ++n) {
+      const std::uint8_t other = alike.members[state][n];
+      row.next[other] = finished ? other : failed_state;
+    }
+  }
+}
+
 // Whether the gene's tree holds a symbol that moves a block.
 bool moves_blocks(const expressed_gene& gene) noexcept {
   return std::any_of(gene.grid.begin(), gene.grid.end(),
                      [](char symbol) { return symbol == 'R' || symbol == 'C'; });
 }
 
-// Fills every outcome of a gene that moves no block. Such a gene never
-// changes the stack, so every value it computes and every loop condition it
-// tests comes from the same three sensor readings from start to end: on every
-// stack with the same readings it does the same, leaving the stack as it was
-// or failing. Stacks show only a few different readings (empty, correct,
-// complete, or with a block out of place), so one run on a stack of each
-// settles all the states.
-void fill_still_gene(gene_outcome_row& row, const expressed_gene& gene) noexcept {
-  const std::array<state_world, stack_state_count>& worlds = representative_worlds();
-  enum class ending : std::uint8_t { unknown, kept, failed };
-  std::array<ending, 8> by_readings{};
+constexpr std::array<std::uint8_t, stack_state_count> every_state = [] {
+  std::array<std::uint8_t, stack_state_count> states{};
   for (int state = 0; state < stack_state_count; ++state) {
-    if (!worlds[state].exists) {
-      continue;
-    }
-    ending& end = by_readings[static_cast<std::size_t>(sensor_readings(worlds[state].start))];
-    if (end == ending::unknown) {
-      end = outcome_from(gene, worlds[state]) == failed_state ? ending::failed : ending::kept;
-    }
-    row.next[state] = end == ending::failed ? failed_state : static_cast<std::uint8_t>(state);
+    states[state] = static_cast<std::uint8_t>(state);
   }
-}
+  return states;
+}();
 
 }  // namespace
 
@@ -310,25 +343,22 @@ void gene_outcome_cache::fill(gene_outcome_row& row, gene_symbols gene,
   // those are read.
   expressed_gene expressed;
   express_gene_into(gene, expressed);
-  const std::array<state_world, stack_state_count>& worlds = representative_worlds();
   if (!row.common_states_filled) {
     row.common_states_filled = true;
-    if (!moves_blocks(expressed)) {
-      fill_still_gene(row, expressed);
-      return;
-    }
-    for (const std::uint8_t state : common_states) {
-      std::uint8_t& next = row.next[state];
-      if (next == unknown_state) {
-        next = outcome_from(expressed, worlds[state]);
+    // A gene that moves no block makes no move on any state, so a run on one
+    // state of each sensor reading fills all of them.
+    if (moves_blocks(expressed)) {
+      for (const std::uint8_t state : common_states) {
+        fill_state(row, expressed, state);
+      }
+    } else {
+      for (const std::uint8_t state : every_state) {
+        fill_state(row, expressed, state);
       }
     }
   }
   for (const std::uint8_t state : states) {
-    std::uint8_t& next = row.next[state];
-    if (next == unknown_state) {
-      next = outcome_from(expressed, worlds[state]);
-    }
+    fill_state(row, expressed, state);
   }
 }
 

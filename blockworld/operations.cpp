@@ -34,6 +34,7 @@ char apply_remove(char x, world& w) noexcept {
   if (removes) {
     w.stack[stack_height(w.stack) - 1] = empty_cell;
     update_sensors(w);
+    ++w.moves;
   }
   return x;
 }
@@ -42,6 +43,7 @@ char apply_move(char x, world& w) noexcept {
   if (x == 'p' && w.next_needed_block != no_needed_block) {
     w.stack[stack_height(w.stack)] = w.next_needed_block;
     update_sensors(w);
+    ++w.moves;
   }
   return x;
 }

@@ -20,12 +20,14 @@ inline constexpr char no_needed_block = '$';
 using stack_cells = std::array<char, stack_capacity>;
 
 // A stack (slot 0 the bottom, "#" above the top) with its sensors, which are
-// kept equal to their definitions after every move.
+// kept equal to their definitions after every move, and the number of moves
+// made on it.
 struct world {
   stack_cells stack{};
   char top_block = no_block;
   char top_correct_block = no_correct_block;
   char next_needed_block = 'u';
+  int moves = 0;
 };
 
 [[nodiscard]] int stack_height(const stack_cells& stack) noexcept;
