@@ -1,7 +1,8 @@
 // What genes do to stacks, remembered. A gene's effect on a stack depends only
 // on the stack's state (see stack_state.hpp), so it is a table of 55 outcomes,
 // each filled the first time it is needed by running the interpreter once on a
-// stack of that state. The tables live in a cache of fixed size keyed by the
+// stack of that state (a run that makes no move fills every state that reads
+// the same on the sensors). The tables live in a cache of fixed size keyed by the
 // gene's expressed symbols, so a gene that recurs (elitism and selection copy
 // genes across generations) is evaluated once.
 #pragma once
