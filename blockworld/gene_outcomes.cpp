@@ -238,17 +238,26 @@ constexpr std::array<std::uint8_t, common_state_count> common_states = [] {
   return states;
 }();
 
-std::uint8_t outcome_from(const expressed_gene& gene, const state_world& representative) noexcept {
+// A run of a gene on a state's stack: its outcome, and whether it moved a
+// block.
+struct state_run {
+  std::uint8_t outcome = unknown_state;
+  bool moved = false;
+};
+
+state_run run_on_state(const expressed_gene& gene, int state) noexcept {
+  const state_world& representative = representative_worlds()[state];
   if (!representative.exists) {
-    return unknown_state;
+    return state_run{};
   }
   world w = representative.start;
   // A loop that cannot end is given up once it repeats itself; the outcome is
   // the same failure as at the iteration limit.
-  if (!run_expressed_gene(gene, w, loop_ending::on_repeat)) {
-    return failed_state;
-  }
-  return static_cast<std::uint8_t>(state_of_stack(w.stack));
+  const bool finished = run_expressed_gene(gene, w, loop_ending::on_repeat);
+  return state_run{
+      finished ? static_cast<std::uint8_t>(state_of_stack(w.stack)) : failed_state,
+      w.moves != 0,
+  };
 }
 
 // What the three sensors read on a world, one bit each.
@@ -287,20 +296,16 @@ const reading_classes& states_reading_alike() noexcept {
 // move either, and leaves the stack as it was or fails as this run did. Those
 // states are filled at once.
 void fill_state(gene_outcome_row& row, const expressed_gene& gene, int state) noexcept {
-  const state_world& representative = representative_worlds()[state];
-  if (row.next[state] != unknown_state || !representative.exists) {
+  if (row.next[state] != unknown_state) {
     return;
   }
-  world w = representative.start;
-  // A loop that cannot end is given up once it repeats itself; the outcome is
-  // the same failure as at the iteration limit.
-  const bool finished = run_expressed_gene(gene, w, loop_ending::on_repeat);
-  row.next[state] = finished ? static_cast<std::uint8_t>(state_of_stack(w.stack)) : failed_state;
-  if (w.moves == 0) {
+  const state_run run = run_on_state(gene, state);
+  row.next[state] = run.outcome;
+  if (run.outcome != unknown_state && !run.moved) {
     const reading_classes& alike = states_reading_alike();
     for (int n = 0; n < alike.size[state]; ++n) {
       const std::uint8_t other = alike.members[state][n];
-      row.next[other] = finished ? other : failed_state;
+      row.next[other] = run.outcome == failed_state ? failed_state : other;
     }
   }
 }
@@ -322,7 +327,7 @@ constexpr std::array<std::uint8_t, stack_state_count> every_state = [] {
 }  // namespace
 
 std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept {
-  return outcome_from(gene, representative_worlds()[state]);
+  return run_on_state(gene, state).outcome;
 }
 
 std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept {
@@ -408,9 +413,10 @@ namespace {
 
 // Fills the unknown outcomes of gene j of chromosome k on the given states.
 void fill_gene_row(const population_store& population, int k, int j, gene_outcome_row& row,
-                   const case_states& states, gene_outcome_cache& cache) noexcept {
-  cache.fill(row, gene_symbols(population.symbols.data() + population_index(k, j, 0), gene_length),
-             states);
+                   const case_states& states) noexcept {
+  gene_outcome_cache::fill(
+      row, gene_symbols(population.symbols.data() + population_index(k, j, 0), gene_length),
+      states);
 }
 
 static_assert(failed_state < 0x40 && (unknown_state & 0x40) != 0,
@@ -418,7 +424,7 @@ static_assert(failed_state < 0x40 && (unknown_state & 0x40) != 0,
 
 // The points of chromosome k on the cases, its genes' rows in `rows`.
 int chromosome_points(const population_store& population, int k, gene_outcome_row* const* rows,
-                      const case_states& cases, gene_outcome_cache& cache) noexcept {
+                      const case_states& cases) noexcept {
   case_states states = cases;
   for (int j = 0; j < gene_count; ++j) {
     gene_outcome_row& row = *rows[j];
@@ -432,7 +438,7 @@ int chromosome_points(const population_store& population, int k, gene_outcome_ro
       seen |= next[c];
     }
     if ((seen & 0x40u) != 0) {
-      fill_gene_row(population, k, j, row, states, cache);
+      fill_gene_row(population, k, j, row, states);
       for (int c = 0; c < case_count; ++c) {
         next[c] = row.next[states[c]];
       }
@@ -470,7 +476,7 @@ STACKGEP_WIDE_VECTORS_BEGIN
 // row's outcomes are the first bytes of its cache line, so one byte
 // permutation reads a gene's outcomes on all the cases' states.
 int chromosome_points_wide(const population_store& population, int k, gene_outcome_row* const* rows,
-                           const case_states& cases, gene_outcome_cache& cache) noexcept {
+                           const case_states& cases) noexcept {
   constexpr __mmask64 case_lanes = (__mmask64{1} << case_count) - 1;
   const __m512i unknown_bit = _mm512_set1_epi8(0x40);
   __m512i states = _mm512_maskz_loadu_epi8(case_lanes, cases.data());
@@ -481,7 +487,7 @@ int chromosome_points_wide(const population_store& population, int k, gene_outco
     if (_mm512_test_epi8_mask(next, unknown_bit) != 0) {
       case_states known{};
       _mm512_mask_storeu_epi8(known.data(), case_lanes, states);
-      fill_gene_row(population, k, j, row, known, cache);
+      fill_gene_row(population, k, j, row, known);
       next = _mm512_maskz_permutexvar_epi8(
           case_lanes, states, _mm512_load_si512(static_cast<const void*>(row.next.data())));
     }
@@ -523,8 +529,8 @@ void score_population_by_outcomes(const population_store& population, const case
     // Whole points summed as integers: every partial sum is a small integer
     // that a double holds exactly, so this is the same value as adding them
     // one by one as doubles.
-    const int points_sum = wide ? chromosome_points_wide(population, k, genes, cases, cache)
-                                : chromosome_points(population, k, genes, cases, cache);
+    const int points_sum = wide ? chromosome_points_wide(population, k, genes, cases)
+                                : chromosome_points(population, k, genes, cases);
     const auto sum = static_cast<double>(points_sum);
     scores.fitness_values[k] = sum;
     if (sum >= scores.best_fitness) {
