@@ -61,8 +61,8 @@ TEST(operations, truth_of_values_and_not_their_opposite) {
   }
 }
 
-// R and C: the move each makes, the stack and sensors afterwards, and the
-// value passed on, which is always the argument.
+// R and C: the move each makes, the stack and sensors afterwards, the count
+// of moves, and the value passed on, which is always the argument.
 TEST(operations, remove_and_move_change_the_stack_and_keep_the_sensors) {
   struct row {
     const char* what;
@@ -106,6 +106,7 @@ TEST(operations, remove_and_move_change_the_stack_and_keep_the_sensors) {
     EXPECT_EQ(result, r.argument);
     EXPECT_EQ(shown(w.stack), shown(stack_of(r.after)));
     EXPECT_EQ(sensors_of(w), r.sensors);
+    EXPECT_EQ(w.moves, r.before == r.after ? 0 : 1) << "the world counts the moves made";
   }
 }
 
