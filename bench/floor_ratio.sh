@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
 # One program start (clock seed 1, answered "y") against the draw-only floor,
-# alternated so both see the same machine, five of each; prints the median CPU
-# times and their ratio. Usage: bench/floor_ratio.sh [build folder]
+# alternated so both see the same machine, five pairs by default; prints the
+# median CPU times, their ratio, and the median of the ratios pair by pair
+# (each start against the floor run right after it, which holds up better when
+# the machine's speed changes between runs).
+# Usage: bench/floor_ratio.sh [build folder] [pairs]
 set -euo pipefail
 build=${1:-build}
+pairs=${2:-5}
 start=()
 floor=()
-for _ in 1 2 3 4 5; do
-  start+=("$("$build"/bench/stackgep-start --seed 1 | awk '{print $1}')")
-  floor+=("$("$build"/bench/stackgep-start --floor 11378832 | awk '{print $1}')")
+paired=()
+for _ in $(seq "$pairs"); do
+  s=$("$build"/bench/stackgep-start --seed 1 | awk '{print $1}')
+  f=$("$build"/bench/stackgep-start --floor 11378832 | awk '{print $1}')
+  start+=("$s")
+  floor+=("$f")
+  paired+=("$(awk -v s="$s" -v f="$f" 'BEGIN { printf "%.3f", s / f }')")
 done
-median() { printf '%s\n' "$@" | sort -g | sed -n 3p; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 s=$(median "${start[@]}")
 f=$(median "${floor[@]}")
 echo "program start: ${start[*]} ms, median $s ms"
 echo "draw floor:    ${floor[*]} ms, median $f ms"
 awk -v s="$s" -v f="$f" 'BEGIN { printf "ratio: %.2f\n", s / f }'
+echo "paired ratios: ${paired[*]}, median $(median "${paired[@]}")"
