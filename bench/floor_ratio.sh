@@ -4,16 +4,26 @@
 # median CPU times, their ratio, and the median of the ratios pair by pair
 # (each start against the floor run right after it, which holds up better when
 # the machine's speed changes between runs).
-# Usage: bench/floor_ratio.sh [build folder] [pairs]
+# Both run on one processor (by default the one the script starts on, where
+# taskset is installed): a machine's processors can differ in speed, and
+# processes started one after another may take turns on them, which would put
+# every start on one and every floor on the other.
+# Usage: bench/floor_ratio.sh [build folder] [pairs] [processor]
 set -euo pipefail
 build=${1:-build}
 pairs=${2:-5}
+pin=()
+if command -v taskset >/dev/null; then
+  cpu=${3:-$(awk '{print $39}' /proc/self/stat)}
+  pin=(taskset -c "$cpu")
+  echo "on processor $cpu"
+fi
 start=()
 floor=()
 paired=()
 for _ in $(seq "$pairs"); do
-  s=$("$build"/bench/stackgep-start --seed 1 | awk '{print $1}')
-  f=$("$build"/bench/stackgep-start --floor 11378832 | awk '{print $1}')
+  s=$("${pin[@]}" "$build"/bench/stackgep-start --seed 1 | awk '{print $1}')
+  f=$("${pin[@]}" "$build"/bench/stackgep-start --floor 11378832 | awk '{print $1}')
   start+=("$s")
   floor+=("$f")
   paired+=("$(awk -v s="$s" -v f="$f" 'BEGIN { printf "%.3f", s / f }')")
