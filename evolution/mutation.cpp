@@ -42,17 +42,21 @@ void mutate_points(random_generator& random, population_store& population) noexc
   std::array<int, mutation_points> places{};
   std::array<unsigned, mutation_points> allowed{};
   std::array<int, mutation_points> drawn{};
+  // A position's mark is the number of the stretch that last took it: one
+  // byte per position, so that looking up one position waits on no store but
+  // one to the same position.
+  std::array<std::uint8_t, population_length> taken_in{};
+  std::uint8_t stretch = 0;
   int first = 0;
   while (first < mutation_points) {
-    std::array<std::uint64_t, (population_length + 63) / 64> seen{};
+    ++stretch;
     int end = first;
     for (; end < mutation_points; ++end) {
       const int x = points[end] - 1;
-      const std::uint64_t bit = std::uint64_t{1} << (x % 64);
-      if ((seen[x / 64] & bit) != 0) {
+      if (taken_in[x] == stretch) {
         break;
       }
-      seen[x / 64] |= bit;
+      taken_in[x] = stretch;
       places[end] = x;
       allowed[end] = allowed_codes(x, population.codes[x]);
     }
