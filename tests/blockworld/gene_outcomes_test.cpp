@@ -181,13 +181,19 @@ int mostly_valid_code(random_generator& random) {
   return draw < 94 ? draw % 12 - 2 : far[static_cast<std::size_t>(draw - 94)];
 }
 
+template <std::size_t length>
+std::array<int, length> mostly_valid_codes(random_generator& random) {
+  std::array<int, length> codes{};
+  for (int& code : codes) {
+    code = mostly_valid_code(random);
+  }
+  return codes;
+}
+
 TEST(gene_outcomes, keys_equal_the_plain_walk_for_random_genes_with_stray_codes) {
   random_generator random(2024);
   for (int n = 0; n < 20000; ++n) {
-    std::array<int, gene_length> codes{};
-    for (int& code : codes) {
-      code = mostly_valid_code(random);
-    }
+    const std::array<int, gene_length> codes = mostly_valid_codes<gene_length>(random);
     ASSERT_EQ(expressed_key(codes), key_by_walk(codes)) << "gene " << n;
   }
 }
@@ -195,10 +201,7 @@ TEST(gene_outcomes, keys_equal_the_plain_walk_for_random_genes_with_stray_codes)
 TEST(gene_outcomes, a_population_s_keys_equal_the_keys_gene_by_gene) {
   random_generator random(77);
   for (int n = 0; n < 300; ++n) {
-    std::array<int, population_length> codes{};
-    for (int& code : codes) {
-      code = mostly_valid_code(random);
-    }
+    const std::array<int, population_length> codes = mostly_valid_codes<population_length>(random);
     std::array<std::uint32_t, gene_total> keys{};
     expressed_keys(codes, keys);
     for (int g = 0; g < gene_total; ++g) {
