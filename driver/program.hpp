@@ -21,6 +21,9 @@ inline constexpr int run_count = 100;
 inline constexpr int exit_finished = 0;
 inline constexpr int exit_declined = 1;
 inline constexpr int exit_no_file_name = 2;
+// A write to the report file or the console failed; standard error says which
+// and why.
+inline constexpr int exit_output_failed = 3;
 
 // What one pass of the generation loop did after it was evaluated.
 enum class pass_outcome { bred, refilled, regenerated, extinct, quit };
