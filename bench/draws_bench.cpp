@@ -8,10 +8,10 @@
 #include <array>
 #include <vector>
 
-#include "driver/draw_runs.hpp"
-#include "driver/draw_stream.hpp"
-#include "driver/vector_draws.hpp"
-#include "driver/wide_vectors.hpp"
+#include "platform/wide_vectors.hpp"
+#include "random/draw_runs.hpp"
+#include "random/draw_stream.hpp"
+#include "random/vector_draws.hpp"
 
 namespace stackgep {
 namespace {

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "blockworld/fitness_cases.hpp"
-#include "blockworld/gene_outcomes.hpp"
-#include "blockworld/interpreter.hpp"
-#include "blockworld/scoring.hpp"
 #include "chromosome/initial_population.hpp"
-#include "driver/program.hpp"
+#include "evaluation/interpreter.hpp"
+#include "evaluation/outcome_table/gene_outcomes.hpp"
+#include "evaluation/scoring.hpp"
 #include "evolution/statistics.hpp"
 #include "expression/do_until.hpp"
 #include "expression/expression_grid.hpp"
+#include "program/program.hpp"
 
 namespace stackgep {
 namespace {

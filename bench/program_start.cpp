@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "driver/program.hpp"
-#include "driver/random.hpp"
+#include "program/program.hpp"
+#include "random/generator.hpp"
 
 namespace {
 

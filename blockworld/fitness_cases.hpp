@@ -5,9 +5,9 @@
 #include <array>
 
 #include "blockworld/world.hpp"
-#include "driver/draw_stream.hpp"
-#include "driver/random.hpp"
 #include "expression/expression_grid.hpp"
+#include "random/draw_stream.hpp"
+#include "random/generator.hpp"
 
 namespace stackgep {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "blockworld/scoring.hpp"
+#include "evaluation/scoring.hpp"
 
 namespace stackgep {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "driver/draw_runs.hpp"
-#include "driver/report_file.hpp"
+#include "program/report_file.hpp"
+#include "random/draw_runs.hpp"
 
 namespace stackgep {
 

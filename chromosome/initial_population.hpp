@@ -6,7 +6,7 @@
 #include <string>
 
 #include "chromosome/symbols.hpp"
-#include "driver/random.hpp"
+#include "random/generator.hpp"
 
 namespace stackgep {
 

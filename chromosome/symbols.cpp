@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/wide_vector_code.hpp"
+#include "platform/wide_vector_code.hpp"
 
 namespace stackgep {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/draw_runs.hpp"
+#include "random/draw_runs.hpp"
 
 namespace stackgep {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "chromosome/symbols.hpp"
-#include "driver/random.hpp"
+#include "random/generator.hpp"
 
 namespace stackgep {
 

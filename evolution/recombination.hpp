@@ -3,8 +3,8 @@
 #pragma once
 
 #include "chromosome/symbols.hpp"
-#include "driver/draw_stream.hpp"
-#include "driver/random.hpp"
+#include "random/draw_stream.hpp"
+#include "random/generator.hpp"
 
 namespace stackgep {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/draw_runs.hpp"
+#include "random/draw_runs.hpp"
 
 namespace stackgep {
 

@@ -4,11 +4,11 @@
 
 #include <array>
 
-#include "blockworld/scoring.hpp"
 #include "chromosome/symbols.hpp"
-#include "driver/random.hpp"
+#include "evaluation/scoring.hpp"
 #include "evolution/run_records.hpp"
 #include "evolution/statistics.hpp"
+#include "random/generator.hpp"
 
 namespace stackgep {
 

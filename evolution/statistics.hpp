@@ -6,11 +6,11 @@
 #include <array>
 #include <ostream>
 
-#include "blockworld/scoring.hpp"
 #include "chromosome/initial_population.hpp"
 #include "chromosome/symbols.hpp"
-#include "driver/random.hpp"
+#include "evaluation/scoring.hpp"
 #include "evolution/run_records.hpp"
+#include "random/generator.hpp"
 
 namespace stackgep {
 

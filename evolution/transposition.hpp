@@ -6,8 +6,8 @@
 #include <span>
 
 #include "chromosome/symbols.hpp"
-#include "driver/draw_stream.hpp"
-#include "driver/random.hpp"
+#include "random/draw_stream.hpp"
+#include "random/generator.hpp"
 
 namespace stackgep {
 

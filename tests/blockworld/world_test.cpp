@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/random.hpp"
+#include "random/generator.hpp"
 
 namespace stackgep {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "blockworld/single_run.hpp"
+#include "evaluation/single_run.hpp"
 
 namespace stackgep {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "driver/random.hpp"
+#include "random/generator.hpp"
 
 namespace stackgep::testing {
 

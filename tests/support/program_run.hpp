@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program.hpp"
+#include "program/program.hpp"
 
 namespace stackgep::testing {
 

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "blockworld/scoring.hpp"
 #include "chromosome/symbols.hpp"
+#include "evaluation/scoring.hpp"
 #include "lab_run.hpp"
 
 namespace stackgep::lab::testing {

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "blockworld/fitness_cases.hpp"
-#include "blockworld/scoring.hpp"
 #include "chromosome/initial_population.hpp"
-#include "driver/random.hpp"
+#include "evaluation/scoring.hpp"
+#include "random/generator.hpp"
 
 namespace stackgep::lab {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "blockworld/single_run.hpp"
-#include "driver/solution_report.hpp"
+#include "evaluation/single_run.hpp"
 #include "evolution/run_records.hpp"
+#include "program/solution_report.hpp"
 
 namespace stackgep::lab {
 

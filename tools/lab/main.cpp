@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/wide_vectors.hpp"
+#include "platform/wide_vectors.hpp"
 #include "tools/lab/lab.hpp"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "blockworld/scoring.hpp"
+#include "evaluation/scoring.hpp"
 
 namespace stackgep::lab {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program.hpp"
+#include "program/program.hpp"
 
 namespace stackgep::lab {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "driver/program.hpp"
+#include "program/program.hpp"
 #include "tools/lab/arguments.hpp"
 #include "tools/lab/study_statistics.hpp"
 

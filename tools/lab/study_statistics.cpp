@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "blockworld/scoring.hpp"
+#include "evaluation/scoring.hpp"
 
 namespace stackgep::lab {
 

@@ -1,0 +1,117 @@
+// Runs of draws of one kind, each with the same draws and the same values as
+// drawing them one at a time: a run of ranged draws and one draw per position
+// from a set of allowed values. Where the processor has 512-bit vectors they
+// are made sixteen draws at a time (random/vector_draws.hpp); otherwise draw
+// by draw (scalar_draws, which also has the run of different values that a
+// draw stream makes without vectors), with a rejected draw passed over by
+// arithmetic rather than by a branch.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "platform/branch_free.hpp"
+#include "platform/wide_vectors.hpp"
+#include "random/generator.hpp"
+#include "random/vector_draws.hpp"
+
+namespace stackgep {
+
+namespace scalar_draws {
+
+// values[i] = random_between(random, lo, hi, ...) in turn; hi <= 32768.
+inline void run_between(random_generator& random, int lo, int hi, std::span<int> values) noexcept {
+  if (values.empty()) {
+    return;
+  }
+  const std::size_t wanted = values.size();
+  const auto span = static_cast<unsigned>(hi - lo);
+  std::size_t count = 0;
+  random.draw_until([hi](int x) { return reduce_draw(x, hi); },
+                    [lo, span, wanted, &count, values](int x) {
+                      // Written in any case; a value outside the range is
+                      // overwritten by the next one.
+                      values[count] = x;
+                      count += as_data(static_cast<unsigned>(x - lo) <= span);
+                      return count == wanted;
+                    });
+}
+
+// The first values.size() different values in 0..last of
+// random_between(random, 0, last, ...) drawn in turn; last <= 31.
+inline void distinct(random_generator& random, int last, std::span<int> values) noexcept {
+  if (values.empty()) {
+    return;
+  }
+  std::uint32_t taken = 0;
+  std::size_t count = 0;
+  random.draw_until([last](int x) { return reduce_draw(x, last); },
+                    [last, &taken, &count, values](int r) {
+                      // A draw above the range has no bit, so it is never
+                      // new; it goes into the slot that the next new value
+                      // will overwrite.
+                      const std::uint32_t bit = static_cast<std::uint32_t>(r <= last) << (r & 31);
+                      const bool fresh = (bit & ~taken) != 0;
+                      taken |= bit;
+                      values[count] = r;
+                      count += as_data(fresh);
+                      return count == values.size();
+                    });
+}
+
+// For each k in turn, draws modulo 10 until one lies in the bit set
+// allowed[k]; values[k] is that draw.
+inline void allowed_runs(random_generator& random, std::span<const unsigned> allowed,
+                         std::span<int> values) noexcept {
+  if (values.empty()) {
+    return;
+  }
+  std::size_t k = 0;
+  random.draw_until([](int r) { return reduce_draw(r, 9); },
+                    [&k, allowed, values](int r) {
+                      values[k] = r;
+                      k += as_data(((allowed[k] >> r) & 1u) != 0);
+                      return k == values.size();
+                    });
+}
+
+}  // namespace scalar_draws
+
+// Fills `values` with one random_between(random, lo, hi, previous) after
+// another, each call's value the next call's previous, with the same draws.
+inline void random_run_between(random_generator& random, int lo, int hi, int previous,
+                               std::span<int> values) noexcept {
+  if (values.empty()) {
+    return;
+  }
+  if (hi > largest_drawn_bound) {
+    std::fill(values.begin(), values.end(), previous);
+    return;
+  }
+  if (wide_vectors_available() && lo <= hi) {
+    std::uint32_t state = random.state();
+    vector_draws::run_between(state, magnitude_of(hi), lo, hi, values.data(),
+                              static_cast<int>(values.size()));
+    random.seed_random(state);
+    return;
+  }
+  scalar_draws::run_between(random, lo, hi, values);
+}
+
+// For each k in turn, draws random_between(random, 0, 9, ...) until the value
+// lies in the bit set allowed[k] (bit v for value v), and stores it in
+// values[k]. No set may be empty of 0..9.
+inline void draw_allowed(random_generator& random, std::span<const unsigned> allowed,
+                         std::span<int> values) noexcept {
+  if (wide_vectors_available()) {
+    std::uint32_t state = random.state();
+    vector_draws::allowed_runs(state, allowed.data(), values.data(),
+                               static_cast<int>(values.size()));
+    random.seed_random(state);
+    return;
+  }
+  scalar_draws::allowed_runs(random, allowed, values);
+}
+
+}  // namespace stackgep

@@ -1,0 +1,78 @@
+// A sequence of single draws of different kinds taken from the generator: the
+// same values and the same raw draws as calling random_between and making
+// runs of different values on it one after another. With wide vectors the
+// coming draws are looked at 64 at a time (vector_draws::draw_window), so that
+// one draw waits on the one before only through the position it stopped at.
+#pragma once
+
+#include <algorithm>
+#include <span>
+
+#include "platform/wide_vectors.hpp"
+#include "random/draw_runs.hpp"
+#include "random/generator.hpp"
+#include "random/vector_draws.hpp"
+
+namespace stackgep {
+
+// While a stream is open, its generator must not be drawn from directly; when
+// the stream ends, the generator resumes right after the last draw the stream
+// consumed.
+class draw_stream {
+ public:
+  explicit draw_stream(random_generator& random) noexcept
+      : random_(random), wide_(wide_vectors_available()) {
+    if (wide_) {
+      vector_draws::open_window(window_, random.state());
+    }
+  }
+
+  ~draw_stream() {
+    if (wide_) {
+      random_.seed_random(vector_draws::window_state(window_));
+    }
+  }
+
+  draw_stream(const draw_stream&) = delete;
+  draw_stream& operator=(const draw_stream&) = delete;
+
+  // random_between(random, lo, hi, 0): lo <= hi, and the range must hold a
+  // value that the decimal magnitude of hi can produce.
+  int between(int lo, int hi) noexcept {
+    if (hi > largest_drawn_bound) {
+      return 0;
+    }
+    if (wide_) {
+      // Reduced draws are never negative, so a negative lower bound admits
+      // exactly what 0 does.
+      return vector_draws::window_between(window_, magnitude_of(hi), std::max(lo, 0), hi);
+    }
+    return random_between(random_, lo, hi, 0);
+  }
+
+  // Fills `values` with the first values.size() different values in 0..last
+  // that random_between(random, 0, last, ...) draws in turn, in that order.
+  // 0 <= last <= 31 and values.size() <= last + 1.
+  void distinct(int last, std::span<int> values) noexcept {
+    if (wide_) {
+      vector_draws::window_distinct(window_, magnitude_of(last), last, values.data(),
+                                    static_cast<int>(values.size()));
+      return;
+    }
+    scalar_draws::distinct(random_, last, values);
+  }
+
+ private:
+  random_generator& random_;
+  bool wide_;
+  vector_draws::draw_window window_;
+};
+
+// One run of different values on a stream of its own: see
+// draw_stream::distinct.
+inline void draw_distinct(random_generator& random, int last, std::span<int> values) noexcept {
+  draw_stream draws(random);
+  draws.distinct(last, values);
+}
+
+}  // namespace stackgep

@@ -1,0 +1,330 @@
+#include "random/vector_draws.hpp"
+
+#include <array>
+
+#include "platform/wide_vector_code.hpp"
+#include "random/generator.hpp"
+
+namespace stackgep::vector_draws {
+
+namespace {
+
+constexpr int lanes = 16;
+
+constexpr random_generator::jump_table<lanes> jumps = random_generator::jumps_ahead<lanes>();
+
+// A raw draw x modulo `magnitude`, computed as
+// x - magnitude * ((x * multiply) >> shift), which needs no division.
+struct reduction {
+  std::uint32_t magnitude;
+  std::uint32_t multiply;
+  std::uint32_t shift;
+};
+
+constexpr reduction reduction_by(std::uint32_t magnitude, std::uint32_t shift) {
+  if (magnitude == 32768u) {
+    return {magnitude, 0u, 0u};
+  }
+  return {magnitude, ((1u << shift) + magnitude - 1u) / magnitude, shift};
+}
+
+constexpr bool reduces_every_draw(reduction r) {
+  for (std::uint32_t x = 0; x < 32768u; ++x) {
+    if (x - r.magnitude * ((x * r.multiply) >> r.shift) != x % r.magnitude) {
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr std::array<reduction, 5> reductions = {reduction_by(10, 18), reduction_by(100, 19),
+                                                 reduction_by(1000, 25), reduction_by(10000, 26),
+                                                 reduction_by(32768, 0)};
+static_assert(reduces_every_draw(reductions[0]));
+static_assert(reduces_every_draw(reductions[1]));
+static_assert(reduces_every_draw(reductions[2]));
+static_assert(reduces_every_draw(reductions[3]));
+static_assert(reduces_every_draw(reductions[4]));
+
+int class_of(int magnitude) noexcept {
+  for (int c = 0; c < static_cast<int>(reductions.size()); ++c) {
+    if (reductions[static_cast<std::size_t>(c)].magnitude ==
+        static_cast<std::uint32_t>(magnitude)) {
+      return c;
+    }
+  }
+  return static_cast<int>(reductions.size()) - 1;
+}
+
+static_assert(reductions.size() == draw_window::classes);
+
+reduction reduction_for(int magnitude) noexcept {
+  return reductions[static_cast<std::size_t>(class_of(magnitude))];
+}
+
+}  // namespace
+
+STACKGEP_WIDE_VECTORS_BEGIN
+
+namespace {
+
+__m512i load_lanes(const std::uint32_t* values) noexcept {
+  return _mm512_loadu_si512(static_cast<const void*>(values));
+}
+
+// Sixteen consecutive raw draws at a time: the states after each of them, and
+// their values reduced.
+class draw_block {
+ public:
+  draw_block(std::uint32_t state, reduction r) noexcept
+      : states_(_mm512_add_epi32(_mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(state)),
+                                                    load_lanes(jumps.multiply.data() + 1)),
+                                 load_lanes(jumps.add.data() + 1))),
+        magnitude_(_mm512_set1_epi32(static_cast<int>(r.magnitude))),
+        multiply_(_mm512_set1_epi32(static_cast<int>(r.multiply))),
+        shift_(_mm_cvtsi32_si128(static_cast<int>(r.shift))) {}
+
+  [[nodiscard]] __m512i values() const noexcept {
+    const __m512i raw = _mm512_and_si512(_mm512_srli_epi32(states_, 16), _mm512_set1_epi32(0x7FFF));
+    const __m512i quotient = _mm512_srl_epi32(_mm512_mullo_epi32(raw, multiply_), shift_);
+    return _mm512_sub_epi32(raw, _mm512_mullo_epi32(quotient, magnitude_));
+  }
+
+  [[nodiscard]] __m512i states() const noexcept { return states_; }
+
+  [[nodiscard]] std::uint32_t state_after(int lane) const noexcept {
+    return static_cast<std::uint32_t>(
+        _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(lane), states_)));
+  }
+
+  // On to the next sixteen draws.
+  void advance() noexcept {
+    states_ = _mm512_add_epi32(
+        _mm512_mullo_epi32(states_, _mm512_set1_epi32(static_cast<int>(jumps.multiply[lanes]))),
+        _mm512_set1_epi32(static_cast<int>(jumps.add[lanes])));
+  }
+
+ private:
+  __m512i states_;
+  __m512i magnitude_;
+  __m512i multiply_;
+  __m128i shift_;
+};
+
+int count_of(__mmask16 mask) noexcept {
+  return static_cast<int>(_mm_popcnt_u32(mask));
+}
+
+// The lane of the n-th (from 1) set bit of `mask`.
+int lane_of_nth(__mmask16 mask, int n) noexcept {
+  return static_cast<int>(_tzcnt_u32(_pdep_u32(1u << (n - 1), mask)));
+}
+
+// Stores the first `count` lanes of `values` selected by `selected`, packed,
+// at out[0..count).
+void store_packed(int* out, __mmask16 selected, __m512i values, int count) noexcept {
+  _mm512_mask_storeu_epi32(out, static_cast<__mmask16>((1u << count) - 1u),
+                           _mm512_maskz_compress_epi32(selected, values));
+}
+
+// The frame of run_between: blocks of draws go to `select`,
+// which returns the lanes whose values are kept, until `count` are kept.
+template <typename Select>
+void keep_until(std::uint32_t& state, reduction r, int* values, int count, Select select) noexcept {
+  if (count <= 0) {
+    return;
+  }
+  draw_block draws(state, r);
+  int kept = 0;
+  for (;;) {
+    const __m512i block = draws.values();
+    const __mmask16 selected = select(block);
+    const int found = count_of(selected);
+    const int wanted = count - kept;
+    if (found >= wanted) {
+      store_packed(values + kept, selected, block, wanted);
+      state = draws.state_after(lane_of_nth(selected, wanted));
+      return;
+    }
+    store_packed(values + kept, selected, block, found);
+    kept += found;
+    draws.advance();
+  }
+}
+
+// A window of 64 draws modulo 10 for allowed_runs: their values, the states
+// after them, and 1 << value of each in 16-bit lanes (draws 0..31 and 32..63).
+struct allowed_window {
+  alignas(64) int values[64];
+  alignas(64) std::uint32_t states[64];
+  __m512i low_bits;
+  __m512i high_bits;
+};
+
+void fill_window(draw_block& draws, allowed_window& window) noexcept {
+  const __m512i one = _mm512_set1_epi32(1);
+  __m256i bits[4];
+  for (int q = 0; q < 4; ++q) {
+    const __m512i block = draws.values();
+    _mm512_store_si512(static_cast<void*>(window.values + 16 * q), block);
+    _mm512_store_si512(static_cast<void*>(window.states + 16 * q), draws.states());
+    bits[q] = _mm512_cvtepi32_epi16(_mm512_sllv_epi32(one, block));
+    draws.advance();
+  }
+  window.low_bits = _mm512_inserti64x4(_mm512_castsi256_si512(bits[0]), bits[1], 1);
+  window.high_bits = _mm512_inserti64x4(_mm512_castsi256_si512(bits[2]), bits[3], 1);
+}
+
+// The draws of the window whose values lie in `allowed`, one bit each.
+std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcept {
+  const __m512i set = _mm512_set1_epi16(static_cast<short>(allowed));
+  return (static_cast<std::uint64_t>(_mm512_test_epi16_mask(window.high_bits, set)) << 32) |
+         _mm512_test_epi16_mask(window.low_bits, set);
+}
+
+// Draws 32 at a time in 16-bit lanes: the window's raw values reduced with
+// the high half of a 16-bit product (every multiplier fits 16 bits).
+__m512i reduce_halves(__m512i raw, reduction r) noexcept {
+  const __m512i high = _mm512_mulhi_epu16(raw, _mm512_set1_epi16(static_cast<short>(r.multiply)));
+  const __m512i quotient =
+      _mm512_srl_epi16(high, _mm_cvtsi32_si128(r.shift > 16 ? static_cast<int>(r.shift) - 16 : 0));
+  return _mm512_sub_epi16(
+      raw, _mm512_mullo_epi16(quotient, _mm512_set1_epi16(static_cast<short>(r.magnitude))));
+}
+
+// Fills the window with the 64 draws after `state`.
+void refill(draw_window& window, std::uint32_t state) noexcept {
+  draw_block draws(state, reductions.back());
+  __m256i raw[4];
+  for (int q = 0; q < 4; ++q) {
+    _mm512_store_si512(static_cast<void*>(window.states.data() + 16 * q), draws.states());
+    raw[q] = _mm512_cvtepi32_epi16(draws.values());
+    draws.advance();
+  }
+  const __m512i low = _mm512_inserti64x4(_mm512_castsi256_si512(raw[0]), raw[1], 1);
+  const __m512i high = _mm512_inserti64x4(_mm512_castsi256_si512(raw[2]), raw[3], 1);
+  for (std::size_t c = 0; c < reductions.size(); ++c) {
+    std::uint16_t* out = window.reduced[c].data();
+    _mm512_store_si512(static_cast<void*>(out), reduce_halves(low, reductions[c]));
+    _mm512_store_si512(static_cast<void*>(out + 32), reduce_halves(high, reductions[c]));
+  }
+  window.before = state;
+  window.next = 0;
+}
+
+// Moves on to the next window once every draw of this one is consumed.
+void keep_drawing(draw_window& window) noexcept {
+  if (window.next == draw_window::size) {
+    refill(window, window.states[draw_window::size - 1]);
+  }
+}
+
+}  // namespace
+
+void open_window(draw_window& window, std::uint32_t state) noexcept {
+  refill(window, state);
+}
+
+int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
+  const std::uint16_t* values =
+      window.reduced[static_cast<std::size_t>(class_of(magnitude))].data();
+  const __m512i low = _mm512_set1_epi16(static_cast<short>(lo));
+  const __m512i span = _mm512_set1_epi16(static_cast<short>(hi - lo));
+  for (;;) {
+    keep_drawing(window);
+    const __m512i first = _mm512_load_si512(static_cast<const void*>(values));
+    const __m512i second = _mm512_load_si512(static_cast<const void*>(values + 32));
+    const std::uint64_t in_range =
+        (static_cast<std::uint64_t>(_mm512_cmple_epu16_mask(_mm512_sub_epi16(second, low), span))
+         << 32) |
+        _mm512_cmple_epu16_mask(_mm512_sub_epi16(first, low), span);
+    const std::uint64_t candidates = in_range & (~std::uint64_t{0} << window.next);
+    if (candidates != 0) {
+      const int lane = static_cast<int>(_tzcnt_u64(candidates));
+      window.next = lane + 1;
+      return values[lane];
+    }
+    window.next = draw_window::size;
+  }
+}
+
+void window_distinct(draw_window& window, int magnitude, int last, int* values,
+                     int count) noexcept {
+  if (count <= 0) {
+    return;
+  }
+  const std::uint16_t* reduced =
+      window.reduced[static_cast<std::size_t>(class_of(magnitude))].data();
+  const __m512i top = _mm512_set1_epi32(last);
+  const __m512i one = _mm512_set1_epi32(1);
+  unsigned taken = 0;
+  int kept = 0;
+  for (;;) {
+    keep_drawing(window);
+    // The block of sixteen draws that holds the next one; its lanes before
+    // that draw are consumed already and take no part.
+    const int first_lane = window.next & ~15;
+    const auto unread = static_cast<__mmask16>(0xFFFFu << (window.next - first_lane));
+    const __m512i block = _mm512_cvtepu16_epi32(
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(reduced + first_lane)));
+    const __mmask16 in_range = _mm512_mask_cmple_epu32_mask(unread, block, top);
+    const __m512i earlier_equal =
+        _mm512_and_si512(_mm512_conflict_epi32(block), _mm512_set1_epi32(static_cast<int>(unread)));
+    const __mmask16 first_in_block =
+        _mm512_mask_testn_epi32_mask(in_range, earlier_equal, earlier_equal);
+    const __m512i bits = _mm512_sllv_epi32(one, block);
+    const __mmask16 fresh = _mm512_mask_testn_epi32_mask(
+        first_in_block, bits, _mm512_set1_epi32(static_cast<int>(taken)));
+    const int found = count_of(fresh);
+    const int wanted = count - kept;
+    if (found >= wanted) {
+      store_packed(values + kept, fresh, block, wanted);
+      window.next = first_lane + lane_of_nth(fresh, wanted) + 1;
+      return;
+    }
+    store_packed(values + kept, fresh, block, found);
+    kept += found;
+    taken |= static_cast<unsigned>(_mm512_mask_reduce_or_epi32(fresh, bits));
+    window.next = first_lane + 16;
+  }
+}
+
+void run_between(std::uint32_t& state, int magnitude, int lo, int hi, int* values,
+                 int count) noexcept {
+  const __m512i low = _mm512_set1_epi32(lo);
+  const __m512i span = _mm512_set1_epi32(hi - lo);
+  keep_until(state, reduction_for(magnitude), values, count, [low, span](__m512i block) {
+    return _mm512_cmple_epu32_mask(_mm512_sub_epi32(block, low), span);
+  });
+}
+
+void allowed_runs(std::uint32_t& state, const unsigned* allowed, int* values, int count) noexcept {
+  if (count <= 0) {
+    return;
+  }
+  draw_block draws(state, reduction_for(10));
+  allowed_window window;
+  fill_window(draws, window);
+  int next = 0;
+  std::uint32_t end_state = state;
+  for (int k = 0; k < count; ++k) {
+    std::uint64_t candidates = allowed_in(window, allowed[k]) & (~std::uint64_t{0} << next);
+    while (candidates == 0) {
+      fill_window(draws, window);
+      candidates = allowed_in(window, allowed[k]);
+    }
+    const int lane = static_cast<int>(_tzcnt_u64(candidates));
+    values[k] = window.values[lane];
+    end_state = window.states[lane];
+    next = lane + 1;
+    if (next == 64) {
+      fill_window(draws, window);
+      next = 0;
+    }
+  }
+  state = end_state;
+}
+
+STACKGEP_WIDE_VECTORS_END
+
+}  // namespace stackgep::vector_draws

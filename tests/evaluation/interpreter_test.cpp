@@ -1,0 +1,196 @@
+#include "evaluation/interpreter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "evaluation/scoring.hpp"
+#include "evaluation/single_run.hpp"
+
+namespace stackgep {
+namespace {
+
+std::string shown(const stack_cells& stack) {
+  return std::string(stack.begin(), stack.end());
+}
+
+// A chromosome written as its three genes separated by blanks.
+std::array<char, chromosome_length> chromosome_of(std::string_view genes) {
+  std::array<char, chromosome_length> symbols{};
+  int n = 0;
+  for (const char symbol : genes) {
+    if (symbol != ' ') {
+      symbols.at(n++) = symbol;
+    }
+  }
+  EXPECT_EQ(n, chromosome_length) << genes;
+  return symbols;
+}
+
+constexpr const char* fails = nullptr;
+
+// Cuuuuuuuu is C(u), which moves nothing: it fills the genes a row does not
+// need.
+struct chromosome_row {
+  const char* what;
+  std::string_view chromosome;
+  std::string_view start;
+  const char* final_stack;  // bottom first without "#", or fails
+};
+
+const chromosome_row chromosome_rows[] = {
+    {"clear, then build: from the empty stack", "ARNuuuuuu ACNpppppp Cuuuuuuuu", "", "universal"},
+    {"clear, then build: from a wrong stack", "ARNuuuuuu ACNpppppp Cuuuuuuuu", "nu", "universal"},
+    {"clear, then build: from nine reversed", "ARNuuuuuu ACNpppppp Cuuuuuuuu", "lasrevinu",
+     "universal"},
+    {"clear, then build: from a correct beginning", "ARNuuuuuu ACNpppppp Cuuuuuuuu", "uni",
+     "universal"},
+    {"clear, then build: from the complete word", "ARNuuuuuu ACNpppppp Cuuuuuuuu", "universal",
+     "universal"},
+    {"A(t, u): u never holds on the empty stack", "Atuuuuuuu Cuuuuuuuu Cuuuuuuuu", "", fails},
+    {"A(t, u): holds at once on nu, nothing moves", "Atuuuuuuu Cuuuuuuuu Cuuuuuuuu", "nu", "nu"},
+    {"A(t, u): holds at once on uni, nothing moves", "Atuuuuuuu Cuuuuuuuu Cuuuuuuuu", "uni", "uni"},
+    {"A(A(C(p), t), N(p)): the finished inner loop places nothing more",
+     "AANCtpppp Cuuuuuuuu "
+     "Cuuuuuuuu",
+     "", fails},
+    {"A(A(C(p), t), N(p)): both loops end at once on the complete word",
+     "AANCtpppp Cuuuuuuuu Cuuuuuuuu", "universal", "universal"},
+    {"A(A(C(p), t), N(p)): the inner condition t never holds on nu",
+     "AANCtpppp Cuuuuuuuu Cuuuuuuuu", "nu", fails},
+    {"A(A(R(u), u), C(p)): i removed, then put back", "AACRuputu Cuuuuuuuu Cuuuuuuuu", "uni",
+     "uni"},
+    {"A(A(R(u), u), C(p)): l put back names no block, the condition stays false",
+     "AACRuputu Cuuuuuuuu Cuuuuuuuu", "universal", fails},
+    {"A(A(R(u), u), C(p)): the inner u never holds on the empty stack",
+     "AACRuputu Cuuuuuuuu Cuuuuuuuu", "", fails},
+    {"three C(p) genes on the empty stack", "Cpuuuuuuu Cpuuuuuuu Cpuuuuuuu", "", "uni"},
+    {"three C(p) genes complete univer", "Cpuuuuuuu Cpuuuuuuu Cpuuuuuuu", "univer", "universal"},
+    {"three C(p) genes on universa place only l", "Cpuuuuuuu Cpuuuuuuu Cpuuuuuuu", "universa",
+     "universal"},
+    {"three C(p) genes leave nu as it is", "Cpuuuuuuu Cpuuuuuuu Cpuuuuuuu", "nu", "nu"},
+    {"terminal roots evaluate nothing, whatever the rest of the gene",
+     "uCpuuuuuu tRuuuuuuu pCpuuuuuu", "univ", "univ"},
+    {"terminal roots on the empty stack", "uCpuuuuuu tRuuuuuuu pCpuuuuuu", "", ""},
+    {"without A a gene is evaluated once: R(R(u))", "RRuuuuuuu Cuuuuuuuu Cuuuuuuuu", "unive",
+     "uni"},
+    {"R passes its argument's value on: C(R(p))", "CRpuuuuuu Cuuuuuuuu Cuuuuuuuu", "un", "uni"},
+    {"N(C(p)) moves as C(p) does", "NCpuuuuuu Cuuuuuuuu Cuuuuuuuu", "", "u"},
+    {"a loop below the root runs before the gene walk: N(A(R(u), u))",
+     "NARuuuuuu Cuuuuuuuu Cuuuuuuuu", "uni", "un"},
+    {"a loop below the root fails when its condition never holds", "NARuuuuuu Cuuuuuuuu Cuuuuuuuu",
+     "u", fails},
+    {"a finished loop as the condition of another counts as true: A(u, A(R(u), u))",
+     "AuARuuuuu Cuuuuuuuu Cuuuuuuuu", "uni", "un"},
+    {"a loop in the condition of another fails on its own", "AuARuuuuu Cuuuuuuuu Cuuuuuuuu", "",
+     fails},
+    {"a later gene that fails reports the case failed after earlier moves",
+     "Ruuuuuuuu Atuuuuuuu Cpuuuuuuu", "u", fails},
+    {"a later gene sees the stack the earlier ones left", "Ruuuuuuuu Ruuuuuuuu Atuuuuuuu", "un",
+     fails},
+};
+
+TEST(interpreter, chromosomes_leave_their_final_stack_or_fail) {
+  for (const chromosome_row& r : chromosome_rows) {
+    SCOPED_TRACE(::testing::Message()
+                 << r.what << ": " << r.chromosome << " on \"" << r.start << "\"");
+    const std::array<char, chromosome_length> symbols = chromosome_of(r.chromosome);
+    const case_outcome outcome = run_chromosome(symbols, stack_of(r.start));
+    if (r.final_stack == fails) {
+      EXPECT_TRUE(outcome.failed);
+      EXPECT_EQ(shown(outcome.final_stack), "---------");
+    } else {
+      EXPECT_FALSE(outcome.failed);
+      EXPECT_EQ(shown(outcome.final_stack), shown(stack_of(r.final_stack)));
+    }
+  }
+}
+
+TEST(interpreter, a_gene_run_reports_its_failed_loop_and_keeps_its_moves) {
+  // A(R(u), t) on unl removes l and is then correct; A(R(u), N(u)) clears
+  // the stack; on u the loop A(R(u), u) empties it, then fails, and the
+  // stack keeps the removal.
+  struct row {
+    const char* what;
+    std::string_view gene;
+    std::string_view start;
+    bool finishes;
+    std::string_view after;
+  };
+  const row rows[] = {
+      {"removal until correct", "ARtuuuuuu", "unlv", true, "un"},
+      {"removal until empty", "ARNuuuuuu", "nuv", true, ""},
+      {"a failed loop keeps the moves it made", "ARuuuuuuu", "u", false, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const expressed_gene gene = express_gene(gene_symbols(r.gene.data(), gene_length));
+    world w = make_world(stack_of(r.start));
+    EXPECT_EQ(run_expressed_gene(gene, w), r.finishes);
+    EXPECT_EQ(shown(w.stack), shown(stack_of(r.after)));
+    const world fresh = make_world(w.stack);
+    EXPECT_EQ(w.top_block, fresh.top_block);
+    EXPECT_EQ(w.top_correct_block, fresh.top_correct_block);
+    EXPECT_EQ(w.next_needed_block, fresh.next_needed_block);
+  }
+}
+
+// The areas of one pass of the generation loop, too large for the stack.
+struct pass_areas {
+  population_store population;
+  expression_areas expression;
+  do_until_areas do_until;
+  fitness_case_areas cases;
+  fitness_scores scores;
+};
+
+TEST(interpreter, the_population_path_agrees_with_single_runs_and_marks_failures) {
+  const auto areas = std::make_unique<pass_areas>();
+  // Every row of the population is one of the chromosomes above, in turn.
+  constexpr int row_count = std::size(chromosome_rows);
+  for (int k = 0; k < population_size; ++k) {
+    const std::array<char, chromosome_length> symbols =
+        chromosome_of(chromosome_rows[k % row_count].chromosome);
+    for (int p = 0; p < chromosome_length; ++p) {
+      areas->population.symbols[population_index(k, 0, 0) + p] = symbols[p];
+      code_of_symbol(symbols[p], areas->population.codes[population_index(k, 0, 0) + p]);
+    }
+  }
+  express_population(areas->population, areas->expression);
+  decompose_population(areas->expression, areas->do_until);
+  random_generator random(12345);
+  build_fitness_cases(random, areas->cases);
+  execute_population(areas->expression, areas->do_until, areas->cases);
+  score_population(areas->cases, areas->scores);
+
+  for (int c = 0; c < case_count; ++c) {
+    for (int k = 0; k < population_size; ++k) {
+      SCOPED_TRACE(::testing::Message() << "case " << c << ", chromosome " << k);
+      const case_outcome single = run_chromosome(
+          std::span<const char, chromosome_length>(
+              areas->population.symbols.data() + population_index(k, 0, 0), chromosome_length),
+          areas->cases.cases[c].stack);
+      const stack_cells& result = areas->cases.result_stacks[work_index(c, k)];
+      EXPECT_EQ(shown(result), shown(single.final_stack));
+      // Cell (0, 0) of gene 0 carries the failure; a finished root loop there
+      // has become true.
+      const char root = areas->expression.case_grid_of(c, gene_index(k, 0))[0];
+      if (single.failed) {
+        EXPECT_EQ(root, '-');
+      } else if (areas->population.symbols[population_index(k, 0, 0)] == 'A') {
+        EXPECT_EQ(root, 'V');
+      }
+    }
+  }
+  // Row 0 builds the word from every case; row 5, A(t, u), fails on the empty
+  // case 9 only.
+  EXPECT_EQ(areas->scores.fitness_values[0], 30.0);
+  EXPECT_EQ(shown(areas->cases.result_stacks[work_index(9, 5)]), "---------");
+  EXPECT_EQ(chromosome_rows[5].chromosome, "Atuuuuuuu Cuuuuuuuu Cuuuuuuuu");
+}
+
+}  // namespace
+}  // namespace stackgep

@@ -1,0 +1,117 @@
+#include "evaluation/scoring.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace stackgep {
+namespace {
+
+stack_cells cells_of(std::string_view nine) {
+  stack_cells stack{};
+  for (int slot = 0; slot < stack_capacity; ++slot) {
+    stack[slot] = nine.at(slot);
+  }
+  return stack;
+}
+
+TEST(scoring, a_case_scores_by_how_much_of_the_word_it_spells) {
+  struct row {
+    const char* what;
+    std::string_view result;
+    int points;
+  };
+  const row rows[] = {
+      {"the complete word", "universal", 3},
+      {"a correct beginning with nothing on it", "univ#####", 2},
+      {"u alone", "u########", 2},
+      {"all but the last letter", "universa#", 2},
+      {"the empty stack", "#########", 1},
+      {"a wrong bottom block", "nu#######", 0},
+      {"a wrong block on a correct beginning", "unl######", 0},
+      {"nine letters with the last two swapped", "universla", 0},
+      {"a failed case", "---------", 0},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(score_case(cells_of(r.result)), r.points) << r.what;
+  }
+}
+
+class population_scores : public ::testing::Test {
+ protected:
+  // Every chromosome leaves `result` on every case.
+  void leave_everywhere(std::string_view result) {
+    for (stack_cells& stack : cases_.result_stacks) {
+      stack = cells_of(result);
+    }
+  }
+  void leave(int chromosome, int fitness_case, std::string_view result) {
+    cases_.result_stacks[work_index(fitness_case, chromosome)] = cells_of(result);
+  }
+  void score() {
+    // What a previous pass left, which scoring must not keep.
+    scores_.fitness_values.fill(7.0);
+    scores_.best_fitness = 25.0;
+    scores_.best_index = 4;
+    score_population(cases_, scores_);
+  }
+
+  fitness_case_areas cases_;
+  fitness_scores scores_;
+};
+
+TEST_F(population_scores, the_complete_word_on_every_case_is_thirty) {
+  leave_everywhere("nu#######");
+  for (int c = 0; c < case_count; ++c) {
+    leave(8, c, "universal");
+  }
+  score();
+  EXPECT_EQ(scores_.fitness_values[8], 30.0);
+  EXPECT_EQ(scores_.best_fitness, 30.0);
+  EXPECT_EQ(scores_.best_index, 8);
+  EXPECT_EQ(scores_.fitness_values[7], 0.0);
+}
+
+TEST_F(population_scores, cases_add_up_per_chromosome) {
+  leave_everywhere("---------");
+  leave(2, 0, "universal");  // 3
+  leave(2, 4, "un#######");  // 2
+  leave(2, 9, "#########");  // 1
+  leave(3, 9, "universal");  // case 9 of the next chromosome
+  score();
+  EXPECT_EQ(scores_.fitness_values[2], 6.0);
+  EXPECT_EQ(scores_.fitness_values[3], 3.0);
+  EXPECT_EQ(scores_.best_index, 2);
+}
+
+TEST_F(population_scores, among_equal_best_values_the_highest_index_wins) {
+  // Every chromosome scores 1 (one empty stack) but 3 and 17, which score 12.
+  leave_everywhere("nu#######");
+  for (int k = 0; k < population_size; ++k) {
+    leave(k, 9, "#########");
+  }
+  for (const int k : {3, 17}) {
+    for (int c = 0; c < 4; ++c) {
+      leave(k, c, "universal");
+    }
+    leave(k, 9, "nu#######");
+  }
+  score();
+  EXPECT_EQ(scores_.fitness_values[3], 12.0);
+  EXPECT_EQ(scores_.fitness_values[29], 1.0);
+  EXPECT_EQ(scores_.best_fitness, 12.0);
+  EXPECT_EQ(scores_.best_index, 17);
+}
+
+TEST_F(population_scores, when_everything_scores_zero_the_best_is_the_last_chromosome) {
+  leave_everywhere("---------");
+  score();
+  for (const double fitness : scores_.fitness_values) {
+    EXPECT_EQ(fitness, 0.0);
+  }
+  EXPECT_EQ(scores_.best_fitness, 0.0);
+  EXPECT_EQ(scores_.best_index, 29);
+}
+
+}  // namespace
+}  // namespace stackgep

@@ -1,0 +1,208 @@
+#include "random/draw_runs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "random/draw_stream.hpp"
+
+namespace stackgep {
+namespace {
+
+// What a run leaves: its values and the generator state after it.
+struct run_result {
+  std::vector<int> values;
+  std::uint32_t state;
+
+  bool operator==(const run_result&) const = default;
+};
+
+using run_maker = std::function<void(random_generator&, std::vector<int>&)>;
+
+// Runs `make` from `seed` on a generator of its own.
+run_result run_from(std::uint32_t seed, std::size_t count, const run_maker& make) {
+  random_generator random(seed);
+  std::vector<int> values(count, -1);
+  make(random, values);
+  return {values, random.state()};
+}
+
+// `make` starting from the state of `random`, written for the vector
+// routines, which take the bare state.
+run_maker on_state(const std::function<void(std::uint32_t&, std::vector<int>&)>& make) {
+  return [make](random_generator& random, std::vector<int>& values) {
+    std::uint32_t state = random.state();
+    make(state, values);
+    random.seed_random(state);
+  };
+}
+
+// The plain definition: one raw draw at a time, reduced to the decimal
+// magnitude of `hi`.
+int next_reduced(random_generator& random, int hi) {
+  return reduce_draw(random.draw_rand(), hi);
+}
+
+const std::uint32_t seeds[] = {0u, 1u, 2u, 12345u, 0x9E3779B9u, 0xFFFFFFFFu};
+
+// Every way of making the run must equal the plain definition, for every
+// seed. The vector routines are checked only where the processor has them.
+void expect_same_runs(const std::string& shows, std::size_t count, const run_maker& plain,
+                      const std::vector<std::pair<const char*, run_maker>>& ways) {
+  for (const std::uint32_t seed : seeds) {
+    const run_result expected = run_from(seed, count, plain);
+    for (const auto& [name, make] : ways) {
+      EXPECT_EQ(run_from(seed, count, make), expected)
+          << shows << ": " << name << ", seed " << seed;
+    }
+  }
+}
+
+std::vector<std::pair<const char*, run_maker>> available_ways(run_maker scalar, run_maker vector,
+                                                              run_maker dispatched) {
+  std::vector<std::pair<const char*, run_maker>> ways = {{"scalar", std::move(scalar)},
+                                                         {"dispatched", std::move(dispatched)}};
+  if (wide_vectors_available()) {
+    ways.emplace_back("vector", std::move(vector));
+  }
+  return ways;
+}
+
+TEST(draw_runs, runs_of_ranged_draws_equal_the_draws_one_at_a_time) {
+  struct row {
+    const char* shows;
+    int lo;
+    int hi;
+    std::size_t count;
+  };
+  const row rows[] = {
+      {"mutation points", 1, 810, 60},
+      {"wheel spins", 1, 287, 30},
+      {"a two-value range of two digits, across many blocks", 10, 11, 40},
+      {"every draw accepted", 0, 9, 70},
+      {"a single value, once", 4, 4, 1},
+      {"four-digit bounds", 1, 9999, 33},
+      {"the raw draw", 100, 32768, 17},
+  };
+  for (const row& r : rows) {
+    const run_maker plain = [r](random_generator& random, std::vector<int>& values) {
+      for (int& value : values) {
+        do {
+          value = next_reduced(random, r.hi);
+        } while (value < r.lo || value > r.hi);
+      }
+    };
+    expect_same_runs(r.shows, r.count, plain,
+                     available_ways(
+                         [r](random_generator& random, std::vector<int>& values) {
+                           scalar_draws::run_between(random, r.lo, r.hi, values);
+                         },
+                         on_state([r](std::uint32_t& state, std::vector<int>& values) {
+                           vector_draws::run_between(state, magnitude_of(r.hi), r.lo, r.hi,
+                                                     values.data(),
+                                                     static_cast<int>(values.size()));
+                         }),
+                         [r](random_generator& random, std::vector<int>& values) {
+                           random_run_between(random, r.lo, r.hi, 0, values);
+                         }));
+  }
+}
+
+TEST(draw_runs, distinct_draws_keep_the_first_of_each_value_in_range) {
+  struct row {
+    const char* shows;
+    int last;
+    std::size_t count;
+  };
+  const row rows[] = {
+      {"every position of a nine-letter word", 8, 9},
+      {"three chromosomes of thirty", 29, 3},
+      {"a pair", 29, 2},
+      {"all thirty, the last ones rare", 29, 30},
+      {"the widest set", 31, 32},
+      {"one value of one", 0, 1},
+  };
+  for (const row& r : rows) {
+    const run_maker plain = [r](random_generator& random, std::vector<int>& values) {
+      std::vector<bool> taken(static_cast<std::size_t>(r.last) + 1, false);
+      for (int& value : values) {
+        do {
+          value = next_reduced(random, r.last);
+        } while (value > r.last || taken[static_cast<std::size_t>(value)]);
+        taken[static_cast<std::size_t>(value)] = true;
+      }
+    };
+    expect_same_runs(r.shows, r.count, plain,
+                     available_ways(
+                         [r](random_generator& random, std::vector<int>& values) {
+                           scalar_draws::distinct(random, r.last, values);
+                         },
+                         on_state([r](std::uint32_t& state, std::vector<int>& values) {
+                           vector_draws::draw_window window;
+                           vector_draws::open_window(window, state);
+                           vector_draws::window_distinct(window, magnitude_of(r.last), r.last,
+                                                         values.data(),
+                                                         static_cast<int>(values.size()));
+                           state = vector_draws::window_state(window);
+                         }),
+                         [r](random_generator& random, std::vector<int>& values) {
+                           draw_distinct(random, r.last, values);
+                         }));
+  }
+}
+
+TEST(draw_runs, allowed_draws_wait_for_a_value_of_their_own_set) {
+  // Sets from single rare values to all ten, enough of them that a run crosses
+  // several windows of the vector routine.
+  std::vector<unsigned> mixed;
+  for (unsigned k = 0; k < 300; ++k) {
+    const unsigned set = (k * 2654435761u >> 7) & 0x3FFu;
+    mixed.push_back(set == 0 ? 1u << (k % 10) : set);
+  }
+  struct row {
+    const char* shows;
+    std::vector<unsigned> sets;
+  };
+  const row rows[] = {
+      {"a head and a tail position", {0x1FEu & ~(1u << 3), 0x1C0u & ~(1u << 7)}},
+      {"the digit 9 only, many times over", std::vector<unsigned>(40, 1u << 9)},
+      {"any digit", std::vector<unsigned>(130, 0x3FFu)},
+      {"mixed sets", mixed},
+  };
+  for (const row& r : rows) {
+    const std::vector<unsigned>& sets = r.sets;
+    const run_maker plain = [&sets](random_generator& random, std::vector<int>& values) {
+      for (std::size_t k = 0; k < values.size(); ++k) {
+        do {
+          values[k] = next_reduced(random, 9);
+        } while (((sets[k] >> values[k]) & 1u) == 0);
+      }
+    };
+    expect_same_runs(r.shows, sets.size(), plain,
+                     available_ways(
+                         [&sets](random_generator& random, std::vector<int>& values) {
+                           scalar_draws::allowed_runs(random, sets, values);
+                         },
+                         on_state([&sets](std::uint32_t& state, std::vector<int>& values) {
+                           vector_draws::allowed_runs(state, sets.data(), values.data(),
+                                                      static_cast<int>(values.size()));
+                         }),
+                         [&sets](random_generator& random, std::vector<int>& values) {
+                           draw_allowed(random, sets, values);
+                         }));
+  }
+}
+
+TEST(draw_runs, empty_runs_draw_nothing) {
+  random_generator random(77);
+  std::vector<int> none;
+  random_run_between(random, 1, 810, 0, none);
+  draw_distinct(random, 29, none);
+  draw_allowed(random, std::vector<unsigned>{}, none);
+  EXPECT_EQ(random.state(), 77u);
+}
+
+}  // namespace
+}  // namespace stackgep
