@@ -21,7 +21,13 @@ void express_gene_into(gene_symbols gene, expressed_gene& expressed) noexcept {
                                     expressed.arg2_grids, expressed.du_level, expressed.du_slot});
 }
 
-bool run_expressed_gene(const expressed_gene& gene, world& w, loop_ending ending) noexcept {
+namespace {
+
+// Runs `run` on the program of the gene and fresh case copies of its grids;
+// inlined, so that the plain run costs no call more than before the observed
+// one existed.
+template <typename Run>
+[[gnu::always_inline]] inline bool on_case_copies(const expressed_gene& gene, Run run) {
   // The case copies that the interpreter overwrites. It reads only the
   // entries of the gene's loops, so only they are copied (and only they need
   // to have been written), grid by grid at the fixed grid size.
@@ -38,7 +44,23 @@ bool run_expressed_gene(const expressed_gene& gene, world& w, loop_ending ending
   const gene_program program{gene.arg1_grids.data(), gene.arg2_grids.data(), gene.du_level.data(),
                              gene.du_slot.data(), gene.du_count};
   const gene_case_grids grids{grid.data(), loop_grids.data(), arg1_grids.data(), arg2_grids.data()};
-  return run_gene(program, grids, w, ending);
+  return run(program, grids);
+}
+
+}  // namespace
+
+bool run_expressed_gene(const expressed_gene& gene, world& w, loop_ending ending) noexcept {
+  return on_case_copies(gene, [&w, ending](const gene_program& program,
+                                           const gene_case_grids& grids) noexcept {
+    return run_gene(program, grids, w, ending);
+  });
+}
+
+bool run_expressed_gene(const expressed_gene& gene, world& w, interpreter_observer& observer) {
+  return on_case_copies(gene, [&w, &observer](const gene_program& program,
+                                              const gene_case_grids& grids) {
+    return run_gene(program, grids, w, observer);
+  });
 }
 
 case_outcome run_chromosome(std::span<const char, chromosome_length> chromosome,

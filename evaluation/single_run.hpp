@@ -37,6 +37,9 @@ void express_gene_into(gene_symbols gene, expressed_gene& expressed) noexcept;
 bool run_expressed_gene(const expressed_gene& gene, world& w,
                         loop_ending ending = loop_ending::at_limit) noexcept;
 
+// The same run told step by step to `observer`.
+bool run_expressed_gene(const expressed_gene& gene, world& w, interpreter_observer& observer);
+
 struct case_outcome {
   stack_cells final_stack{};  // nine "-" when the case failed
   bool failed = false;
