@@ -101,7 +101,7 @@ void finish_loop(const gene_program& program, const gene_case_grids& grids, int 
 
 template <typename Observer>
 bool loop_until(const gene_program& program, const gene_case_grids& grids, int n, world& w,
-              loop_ending ending, Observer& observer) noexcept(quiet<Observer>) {
+                loop_ending ending, Observer& observer) noexcept(quiet<Observer>) {
   const int level = program.du_level[n];
   const int node_cell = grid_cell(level, program.du_slot[n]);
   const char* body = program.arg1_grids + n * grid_cells;

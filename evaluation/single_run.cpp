@@ -50,17 +50,17 @@ template <typename Run>
 }  // namespace
 
 bool run_expressed_gene(const expressed_gene& gene, world& w, loop_ending ending) noexcept {
-  return on_case_copies(gene, [&w, ending](const gene_program& program,
-                                           const gene_case_grids& grids) noexcept {
-    return run_gene(program, grids, w, ending);
-  });
+  return on_case_copies(
+      gene, [&w, ending](const gene_program& program, const gene_case_grids& grids) noexcept {
+        return run_gene(program, grids, w, ending);
+      });
 }
 
 bool run_expressed_gene(const expressed_gene& gene, world& w, interpreter_observer& observer) {
-  return on_case_copies(gene, [&w, &observer](const gene_program& program,
-                                              const gene_case_grids& grids) {
-    return run_gene(program, grids, w, observer);
-  });
+  return on_case_copies(gene,
+                        [&w, &observer](const gene_program& program, const gene_case_grids& grids) {
+                          return run_gene(program, grids, w, observer);
+                        });
 }
 
 case_outcome run_chromosome(std::span<const char, chromosome_length> chromosome,
