@@ -3,9 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "evolution/run_records.hpp"
 #include "support/program_run.hpp"
 
 namespace stackgep::lab::testing {
@@ -19,6 +21,14 @@ struct lab_run {
 lab_run run_tool(const std::vector<std::string>& arguments);
 
 std::filesystem::path golden_file(const std::string& folder, const std::string& name);
+
+// A random chromosome of the shape the operators keep: any symbol in a head
+// ("A" twice as likely, as the operators draw it), terminals in the tails.
+chromosome_symbols random_chromosome(std::mt19937& rng);
+
+// Every chromosome of every evaluated population of a recorded trace, in
+// order: thousands of evolved chromosomes, perfect ones among them.
+std::vector<chromosome_symbols> recorded_chromosomes(const std::string& folder);
 
 using stackgep::testing::first_difference;
 using stackgep::testing::lines_of;
