@@ -9,10 +9,15 @@
 namespace stackgep::lab::testing {
 
 lab_run run_tool(const std::vector<std::string>& arguments) {
+  return run_tool(arguments, "");
+}
+
+lab_run run_tool(const std::vector<std::string>& arguments, const std::string& input) {
+  std::istringstream input_stream(input);
   std::ostringstream output;
   std::ostringstream error;
   lab_run run;
-  run.exit_code = run_lab(arguments, {output, error});
+  run.exit_code = run_lab(arguments, {output, error, &input_stream});
   run.output = output.str();
   run.error = error.str();
   return run;

@@ -19,6 +19,8 @@ struct lab_run {
 };
 
 lab_run run_tool(const std::vector<std::string>& arguments);
+// The same with `input` on the tool's standard input.
+lab_run run_tool(const std::vector<std::string>& arguments, const std::string& input);
 
 std::filesystem::path golden_file(const std::string& folder, const std::string& name);
 

@@ -1,7 +1,6 @@
 #include "tools/lab/evaluate.hpp"
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "blockworld/fitness_cases.hpp"
@@ -74,7 +73,7 @@ std::string evaluation_text(const chromosome_evaluation& evaluation) {
   return text.str();
 }
 
-std::string evaluation_json(const chromosome_evaluation& evaluation) {
+nlohmann::ordered_json evaluation_object(const chromosome_evaluation& evaluation) {
   nlohmann::ordered_json json;
   json["tree"] = evaluation.tree;
   json["cases"] = nlohmann::ordered_json::array();
@@ -85,7 +84,11 @@ std::string evaluation_json(const chromosome_evaluation& evaluation) {
                              {"points", result.points}});
   }
   json["fitness"] = evaluation.fitness;
-  return json.dump(2) + "\n";
+  return json;
+}
+
+std::string evaluation_json(const chromosome_evaluation& evaluation) {
+  return evaluation_object(evaluation).dump(2) + "\n";
 }
 
 }  // namespace stackgep::lab

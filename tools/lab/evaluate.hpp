@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,6 @@ struct chromosome_evaluation {
 // {"tree": [...], "cases": [{"start", "final", "failed", "points"}...],
 // "fitness": n}, ended by a line feed.
 [[nodiscard]] std::string evaluation_json(const chromosome_evaluation& evaluation);
+[[nodiscard]] nlohmann::ordered_json evaluation_object(const chromosome_evaluation& evaluation);
 
 }  // namespace stackgep::lab

@@ -1,17 +1,24 @@
 #include "tools/lab/lab.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "tools/lab/arguments.hpp"
+#include "tools/lab/chromosome_tree.hpp"
 #include "tools/lab/evaluate.hpp"
+#include "tools/lab/explain.hpp"
 #include "tools/lab/output_file.hpp"
 #include "tools/lab/plot.hpp"
 #include "tools/lab/replay.hpp"
 #include "tools/lab/study.hpp"
 #include "tools/lab/study_report.hpp"
+#include "tools/lab/tree_drawing.hpp"
 
 namespace stackgep::lab {
 
@@ -41,7 +48,13 @@ struct eval_arguments {
   std::vector<std::string> stacks;
   std::string seed = "0";
   bool json = false;
+  explain_sections sections;
+  std::optional<std::string> svg;
+  std::optional<std::string> from;
 };
+
+// Where "-" stands for standard output or input.
+constexpr std::string_view standard_stream = "-";
 
 void open_output(std::optional<output_file>& file, const std::optional<std::string>& path,
                  std::string_view option) {
@@ -132,18 +145,81 @@ int run_study_command(const study_arguments& arguments, const lab_streams& strea
   return 0;
 }
 
-int run_eval(const eval_arguments& arguments, const lab_streams& streams) {
-  std::string text;
-  for (const std::string& part : arguments.chromosome) {
-    text += (text.empty() ? "" : " ") + part;
+// The chromosomes of --from, all read and checked before any is explained.
+std::vector<chromosome_symbols> chromosomes_from(const std::string& source,
+                                                 const lab_streams& streams) {
+  if (source == standard_stream) {
+    return read_chromosomes(*streams.input, "standard input");
   }
-  const chromosome_symbols chromosome = parse_chromosome(text);
+  const std::string named = "\"" + source + "\"";
+  std::error_code ignored;
+  if (std::filesystem::is_directory(source, ignored)) {
+    throw usage_error("--from: cannot read " + named + " (it is a folder)");
+  }
+  errno = 0;
+  std::ifstream file(source, std::ios::binary);
+  if (!file.is_open()) {
+    throw usage_error("--from: cannot read " + named + " (" +
+                      (errno != 0 ? std::string(std::strerror(errno)) : "open failed") + ")");
+  }
+  return read_chromosomes(file, named);
+}
+
+int run_eval(const eval_arguments& arguments, const lab_streams& streams) {
+  const explain_sections& sections = arguments.sections;
+  const bool svg_to_output = arguments.svg == standard_stream;
+  if (svg_to_output && (sections.any() || arguments.json)) {
+    throw usage_error(
+        "--svg: \"-\" gives standard output to the picture alone; give a file name, or leave "
+        "out --infix, --dot, --steps, --all-states and --json");
+  }
+  if (arguments.from && sections.steps && !arguments.json) {
+    throw usage_error(
+        "--steps: with --from it needs --json (the steps of a chromosome take many lines)");
+  }
+  std::vector<chromosome_symbols> chromosomes;
+  if (arguments.from) {
+    chromosomes = chromosomes_from(*arguments.from, streams);
+  } else if (arguments.chromosome.empty()) {
+    throw usage_error("chromosome: expected 27 symbols of NRCAutp, or --from FILE");
+  } else {
+    std::string text;
+    for (const std::string& part : arguments.chromosome) {
+      text += (text.empty() ? "" : " ") + part;
+    }
+    chromosomes.push_back(parse_chromosome(text));
+  }
   std::vector<stack_cells> starts;
   if (arguments.stacks.empty()) {
     starts = first_generation_cases(parse_seed(arguments.seed, "--seed"));
   }
   for (const std::string& stack : arguments.stacks) {
     starts.push_back(parse_stack(stack));
+  }
+  std::optional<output_file> svg;
+  if (arguments.svg && !svg_to_output) {
+    open_output(svg, arguments.svg, "--svg");
+  }
+
+  if (arguments.from) {
+    explain_list(chromosomes, sections, starts, arguments.json, streams.output);
+    return 0;
+  }
+  const chromosome_symbols& chromosome = chromosomes.front();
+  if (arguments.svg) {
+    const std::string picture = tree_svg(build_tree(chromosome));
+    if (svg) {
+      svg->stream() << picture;
+      svg->commit();
+    } else {
+      streams.output << picture;
+      return 0;
+    }
+  }
+  if (sections.any()) {
+    streams.output << (arguments.json ? explanation_json(chromosome, sections, starts, false)
+                                      : explanation_text(chromosome, sections, starts));
+    return 0;
   }
   const chromosome_evaluation evaluation = evaluate_chromosome(chromosome, starts);
   streams.output << (arguments.json ? evaluation_json(evaluation) : evaluation_text(evaluation));
@@ -216,11 +292,22 @@ int run_lab(std::span<const std::string> arguments, const lab_streams& streams,
   CLI::App* eval_command = app.add_subcommand(
       "eval", "Draw a chromosome's expression tree and run it on starting stacks.");
   eval_command->footer(
-      "Example:\n  stackgep-lab eval \"ARNuuuuuu ACNpppppp Cuuuuuuuu\" --stack sirun --stack \"\"");
+      "Examples:\n"
+      "  stackgep-lab eval \"ARNuuuuuu ACNpppppp Cuuuuuuuu\" --stack sirun --stack \"\"\n"
+      "  stackgep-lab eval \"ARNuuuuuu ACNpppppp Cuuuuuuuu\" --infix --all-states\n"
+      "  stackgep-lab eval \"ARNuuuuuu ACNpppppp Cuuuuuuuu\" --steps --stack nu\n"
+      "  stackgep-lab eval \"ARNuuuuuu ACNpppppp Cuuuuuuuu\" --dot | dot -Tpng -o tree.png\n"
+      "  cut -d, -f6 trace.csv | tail -n +2 | stackgep-lab eval --from - --all-states\n"
+      "Without --infix, --dot, --steps or --all-states it prints the tree as the report draws "
+      "it, each case's final stack and points, and the fitness; with any of them, only what "
+      "they name, in that order.\n"
+      "Symbols (a gene is read level by level: the first symbol is the root, the next ones "
+      "its arguments, left to right; \"=\" joins the three genes as =(=(gene 0, gene 1), "
+      "gene 2)):\n" +
+      glossary_text());
   eval_command
       ->add_option("chromosome", eval.chromosome,
                    "27 symbols of NRCAutp, three genes of 9, blanks between genes allowed")
-      ->required()
       ->expected(1, gene_count);
   CLI::Option* stack_option =
       eval_command
@@ -234,7 +321,25 @@ int run_lab(std::span<const std::string> arguments, const lab_streams& streams,
       ->add_option("--seed", eval.seed,
                    "Without --stack: the fitness cases of this clock seed's first generation")
       ->excludes(stack_option);
-  eval_command->add_flag("--json", eval.json, "Print one JSON object");
+  eval_command->add_flag("--json", eval.json, "Print one JSON object (one a line with --from)");
+  eval_command->add_flag("--infix", eval.sections.infix,
+                         "Print the expression as nested calls, genes joined by =");
+  eval_command->add_flag("--dot", eval.sections.dot, "Print the tree as Graphviz DOT");
+  eval_command->add_flag(
+      "--steps", eval.sections.steps,
+      "Show the run on each starting stack step by step: loop iterations, evaluated nodes, "
+      "moves with the stack and sensors after them, conditions, the final stack");
+  eval_command->add_flag(
+      "--all-states", eval.sections.all_states,
+      "Run it on a stack of each of the 54 reachable states (h blocks, the bottom m correct): "
+      "general, or the states where it does not build the word");
+  CLI::Option* svg_option = eval_command->add_option(
+      "--svg", eval.svg, "Draw the tree as an SVG picture into FILE (- for standard output)");
+  CLI::Option* from_option = eval_command->add_option(
+      "--from", eval.from,
+      "Chromosomes one a line from FILE (- for standard input); one output line each");
+  from_option->excludes(svg_option);
+  eval_command->get_option("chromosome")->excludes(from_option);
 
   std::vector<const char*> argv{tool_name};
   for (const std::string& argument : arguments) {
