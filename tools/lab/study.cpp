@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tools/lab/replay.hpp"
+#include "tools/lab/state_survey.hpp"
 
 namespace stackgep::lab {
 
@@ -28,7 +29,11 @@ class start_recorder : public pass_observer {
   }
 
   void on_run_end(int /*run_index*/, const run_records& records) override {
-    outcome_.tally.add_run(success_generation(records));
+    const int success = success_generation(records);
+    outcome_.tally.add_run(success);
+    const std::optional<chromosome_symbols> perfect = first_perfect_chromosome(records);
+    outcome_.general_tally.add_run(
+        perfect && survey_by_interpreter(*perfect).general() ? success : never_succeeded);
     generation_totals& totals = outcome_.generations;
     for (std::size_t g = 0; g < reached_.size(); ++g) {
       if (reached_[g]) {
@@ -80,6 +85,14 @@ class ordered_gathering {
 
 }  // namespace
 
+std::optional<chromosome_symbols> first_perfect_chromosome(const run_records& records) noexcept {
+  const int success = success_generation(records);
+  if (success == never_succeeded) {
+    return std::nullopt;
+  }
+  return records.best_chromosome_history[static_cast<std::size_t>(success)];
+}
+
 void generation_totals::add(const generation_totals& other) noexcept {
   for (std::size_t g = 0; g < runs_reached.size(); ++g) {
     runs_reached[g] += other.runs_reached[g];
@@ -92,6 +105,7 @@ void study_totals::add(const start_outcome& start) {
   seeds.push_back(start.seed);
   success_counts.push_back(start.success_count);
   tally.add(start.tally);
+  general_tally.add(start.general_tally);
   generations.add(start.generations);
 }
 

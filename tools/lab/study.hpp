@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "program/program.hpp"
@@ -29,8 +30,17 @@ struct start_outcome {
   std::uint32_t seed = 0;
   int success_count = 0;  // the engine's own count of successful runs
   success_tally tally;
+  // The runs whose first perfect chromosome is general, at their success
+  // generation; every other run as one that never succeeded.
+  success_tally general_tally;
   generation_totals generations;
 };
+
+// A run's first perfect chromosome: the best chromosome recorded for its
+// success generation, the one that generation's breeding pass kept for
+// elitism; none for a run that never succeeded.
+[[nodiscard]] std::optional<chromosome_symbols> first_perfect_chromosome(
+    const run_records& records) noexcept;
 
 // The program start whose clock read `seed`, answered "y", its report and
 // console discarded.
@@ -41,6 +51,7 @@ struct study_totals {
   std::vector<std::uint32_t> seeds;
   std::vector<int> success_counts;
   success_tally tally;
+  success_tally general_tally;
   generation_totals generations;
 
   void add(const start_outcome& start);
