@@ -153,6 +153,15 @@ TEST(command_line, a_list_with_a_line_that_is_no_chromosome_is_refused_naming_th
   }
 }
 
+TEST(command_line, a_list_that_fails_while_it_is_read_ends_with_exit_code_3) {
+  // The start of this process's memory is not mapped: reading it fails.
+  const lab_run run = run_tool({"eval", "--from", "/proc/self/mem", "--all-states"});
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.error,
+            "stackgep-lab: failed: --from: cannot read \"/proc/self/mem\" (Input/output error)\n");
+}
+
 TEST(output_file, appears_whole_on_commit_and_never_half) {
   const scratch_folder folder;
   const std::string target = folder.file("table.csv");

@@ -1,7 +1,10 @@
 #include "tools/lab/explain.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
 #include "tools/lab/arguments.hpp"
 #include "tools/lab/chromosome_tree.hpp"
@@ -197,7 +200,11 @@ std::vector<chromosome_symbols> read_chromosomes(std::istream& lines, const std:
     }
   }
   if (lines.bad()) {
-    throw usage_error("--from: cannot read " + source);
+    // Not a wrong argument: the list could be opened, and reading it failed.
+    const int error_number = errno;
+    throw std::runtime_error("--from: cannot read " + source + " (" +
+                             (error_number != 0 ? std::strerror(error_number) : "read error") +
+                             ")");
   }
   return chromosomes;
 }
