@@ -9,6 +9,7 @@
 #include "tools/lab/evaluate.hpp"
 #include "tools/lab/output_file.hpp"
 #include "tools/lab/plot.hpp"
+#include "tools/lab/quoting.hpp"
 #include "tools/lab/replay.hpp"
 #include "tools/lab/study.hpp"
 #include "tools/lab/study_report.hpp"
@@ -52,7 +53,7 @@ void open_output(std::optional<output_file>& file, const std::optional<std::stri
 
 char parse_answer(const std::string& text) {
   if (text != "y" && text != "n" && text != "Y" && text != "N") {
-    throw usage_error("--answer: expected y or n, got \"" + text + "\"");
+    throw usage_error("--answer: expected y or n, got " + quoted_text(text));
   }
   return text[0];
 }
@@ -71,7 +72,7 @@ int parse_jobs(const std::optional<std::string>& text) {
   }
   if (jobs < 1 || jobs > most_jobs) {
     throw usage_error("--jobs: expected a number of threads 1.." + std::to_string(most_jobs) +
-                      ", got \"" + *text + "\"");
+                      ", got " + quoted_text(*text));
   }
   return jobs;
 }
@@ -157,18 +158,20 @@ std::string usage_message(const CLI::ParseError& error, const CLI::App& app,
   if (app.get_subcommands().empty()) {
     std::string given = "expected a subcommand: ";
     if (!arguments.empty()) {
-      given = std::string(arguments.front().starts_with('-') ? "unknown option \""
-                                                             : "unknown subcommand \"") +
-              arguments.front() + "\"; expected a subcommand: ";
+      given = std::string(arguments.front().starts_with('-') ? "unknown option "
+                                                             : "unknown subcommand ") +
+              quoted_text(arguments.front()) + "; expected a subcommand: ";
     }
     return given + "replay, study or eval (see " + tool_name + " --help)";
   }
+  // The parser's message may hold an argument as typed.
   std::string message = error.what();
   for (char& c : message) {
     if (c == '\n') {
       c = ' ';
     }
   }
+  message = printable(message);
   std::string help = tool_name;
   for (const CLI::App* command : app.get_subcommands()) {
     help += " " + command->get_name();
