@@ -66,6 +66,7 @@ TEST(quoting, every_message_that_echoes_an_argument_escapes_and_cuts_it) {
       {{"study", "--seeds", "1-2", "--jobs", "\xc2\x9b"}, "\"\\xc2\\x9b\""},
       {{"eval", "ARNuuuuuu ACNpppppp Cuuuuuuu\x1b"}, "'\\x1b'"},
       {{"eval", "ARNuuuuuu ACNpppppp Cuuuuuuuu", "--stack", "\x1b"}, "'\\x1b' in \"\\x1b\""},
+      {{"replay", "--seed", "1", "--trace", "/no/such\x1b/" + huge}, "--trace: cannot write"},
   };
   for (const row& r : rows) {
     const lab_run run = run_tool(r.arguments);

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/lab/descriptor_stream.hpp"
 #include "tools/lab/lab.hpp"
 
 int main(int argc, char** argv) {
+  stackgep::lab::hold_standard_descriptors();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return stackgep::lab::run_lab(arguments, {std::cout, std::cerr}, ::isatty(STDERR_FILENO) != 0);
+  stackgep::lab::descriptor_stream output(STDOUT_FILENO);
+  return stackgep::lab::run_lab(arguments, {output, std::cerr}, ::isatty(STDERR_FILENO) != 0);
 }
