@@ -242,7 +242,9 @@ std::string usage_message(const CLI::ParseError& error, const CLI::App& app,
 
 constexpr const char* exit_codes_all =
     "Exit codes: 0 done; 1 the replayed program start ended by the answer n; 2 wrong "
-    "arguments, before any work; 3 an input/output failure, named with the system's reason.";
+    "arguments, before any work; 3 an input/output failure, named with the system's reason. "
+    "Interrupted by SIGINT or SIGTERM it removes its temporary files and ends by that signal "
+    "(130 or 143 in a shell).";
 constexpr const char* exit_codes_plain =
     "Exit codes: 0 done; 2 wrong arguments, before any work; 3 an input/output failure, named "
     "with the system's reason.";

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "tools/lab/descriptor_stream.hpp"
+#include "tools/lab/interruption.hpp"
 #include "tools/lab/lab.hpp"
 
 int main(int argc, char** argv) {
+  // Before any thread starts, so that every thread leaves the signals to the watcher.
+  stackgep::lab::watch_interruptions();
   stackgep::lab::hold_standard_descriptors();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   stackgep::lab::descriptor_stream output(STDOUT_FILENO);

@@ -12,6 +12,7 @@
 
 #include "tools/lab/arguments.hpp"
 #include "tools/lab/descriptor_stream.hpp"
+#include "tools/lab/interruption.hpp"
 #include "tools/lab/quoting.hpp"
 
 namespace stackgep::lab {
@@ -233,6 +234,7 @@ bool takes_standard_output(std::span<const output_target> targets) noexcept {
 temporary_file::temporary_file(const std::filesystem::path& folder, const std::string& name,
                                mode_t mode) {
   static std::atomic<unsigned> counter{0};
+  const auto lock = hold_off_interruption();
   for (;;) {
     const std::string suffix =
         ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
@@ -241,6 +243,7 @@ temporary_file::temporary_file(const std::filesystem::path& folder, const std::s
     descriptor_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (descriptor_ >= 0) {
       path_ = path;
+      remember_temporary(path_);
       return;
     }
     // A name left by an earlier process of the same number: take the next.
@@ -253,7 +256,9 @@ temporary_file::temporary_file(const std::filesystem::path& folder, const std::s
 temporary_file::~temporary_file() {
   close();
   if (!renamed_) {
+    const auto lock = hold_off_interruption();
     ::unlink(path_.c_str());
+    forget_temporary(path_);
   }
 }
 
@@ -267,10 +272,12 @@ int temporary_file::close() noexcept {
 }
 
 int temporary_file::rename_onto(const std::filesystem::path& target) noexcept {
+  const auto lock = hold_off_interruption();
   if (::rename(path_.c_str(), target.c_str()) != 0) {
     return errno;
   }
   renamed_ = true;
+  forget_temporary(path_);
   return 0;
 }
 

@@ -103,7 +103,7 @@ class output_file {
   std::ostream* stream_ = nullptr;
 };
 
-// A file of the tool's own, removed when it goes.
+// A file of the tool's own, removed when it goes and on interruption.
 class temporary_file {
  public:
   // Creates "<name>.tmp-<process>-<n>" in `folder`, exclusively, with `mode`
