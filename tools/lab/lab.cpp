@@ -10,6 +10,7 @@
 #include "tools/lab/evaluate.hpp"
 #include "tools/lab/output_file.hpp"
 #include "tools/lab/plot.hpp"
+#include "tools/lab/progress.hpp"
 #include "tools/lab/quoting.hpp"
 #include "tools/lab/replay.hpp"
 #include "tools/lab/report_output.hpp"
@@ -37,6 +38,8 @@ struct study_arguments {
   std::optional<std::string> csv;
   std::optional<std::string> json;
   std::optional<std::string> plot;
+  bool progress = false;
+  bool quiet = false;
 };
 
 struct eval_arguments {
@@ -167,15 +170,15 @@ int run_study_command(const study_arguments& arguments, const lab_streams& strea
   open_output(json, targets[1], streams.output);
   open_output(plot, targets[2], streams.output);
 
+  std::optional<progress_line> line;
   study_progress progress;
-  if (error_is_terminal) {
-    progress = [&streams](std::int64_t done, std::int64_t total) {
-      streams.error << "\rprogram starts: " << done << " of " << total << std::flush;
-    };
+  if (!arguments.quiet && (arguments.progress || error_is_terminal)) {
+    line.emplace(streams.error, seeds.size(), error_is_terminal);
+    progress = [&line](std::int64_t done, std::int64_t /*total*/) { line->update(done); };
   }
   const study_totals totals = run_study(seeds, jobs, progress);
-  if (error_is_terminal) {
-    streams.error << '\n';
+  if (line) {
+    line->finish();
   }
   const study_result result = summarize_study(seeds, totals);
   if (csv) {
@@ -297,6 +300,11 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
       ->type_name("FILE");
   study_command->add_option("--plot", study.plot, "SVG file: P(i) and the fitness curves")
       ->type_name("FILE");
+  CLI::Option* progress_option =
+      study_command->add_flag("--progress", study.progress,
+                              "Show progress on standard error even when it is not a terminal");
+  study_command->add_flag("--quiet", study.quiet, "No progress, even on a terminal")
+      ->excludes(progress_option);
 
   eval_arguments eval;
   CLI::App* eval_command = app.add_subcommand(

@@ -19,7 +19,7 @@ struct lab_streams {
 
 // Runs the tool on the arguments after its name. `error_is_terminal` tells
 // whether the error stream is a terminal, where a study keeps its progress
-// line. A failed write to `streams.output` ends in
+// line unless told otherwise. A failed write to `streams.output` ends in
 // exit_failure.
 int run_lab(std::span<const std::string> arguments, const lab_streams& streams,
             bool error_is_terminal = false);
