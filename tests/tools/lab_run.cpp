@@ -30,8 +30,10 @@ std::filesystem::path golden_file(const std::string& folder, const std::string& 
   return std::filesystem::path(STACKGEP_GOLDEN) / folder / name;
 }
 
-pid_t start_tool(const std::vector<std::string>& arguments, const std::string& output,
-                 const std::string& error) {
+namespace {
+
+pid_t start_tool_with(const std::vector<std::string>& arguments, const std::string& output,
+                      int output_descriptor, const std::string& error) {
   std::vector<std::string> words{STACKGEP_LAB_PROGRAM};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -45,7 +47,9 @@ pid_t start_tool(const std::vector<std::string>& arguments, const std::string& o
   const std::pair<int, const std::string*> streams[] = {{STDOUT_FILENO, &output},
                                                         {STDERR_FILENO, &error}};
   for (const auto& [descriptor, path] : streams) {
-    if (path->empty()) {
+    if (descriptor == STDOUT_FILENO && output_descriptor >= 0) {
+      posix_spawn_file_actions_adddup2(&files, output_descriptor, STDOUT_FILENO);
+    } else if (path->empty()) {
       posix_spawn_file_actions_addclose(&files, descriptor);
     } else {
       posix_spawn_file_actions_addopen(&files, descriptor, path->c_str(),
@@ -70,6 +74,17 @@ pid_t start_tool(const std::vector<std::string>& arguments, const std::string& o
     throw std::runtime_error("cannot start " + words[0]);
   }
   return child;
+}
+
+}  // namespace
+
+pid_t start_tool(const std::vector<std::string>& arguments, const std::string& output,
+                 const std::string& error) {
+  return start_tool_with(arguments, output, -1, error);
+}
+
+pid_t start_tool(const std::vector<std::string>& arguments, int output, const std::string& error) {
+  return start_tool_with(arguments, "", output, error);
 }
 
 int shell_status(pid_t child) {

@@ -30,6 +30,9 @@ std::filesystem::path golden_file(const std::string& folder, const std::string& 
 pid_t start_tool(const std::vector<std::string>& arguments, const std::string& output,
                  const std::string& error);
 
+// The same with standard output on a descriptor of the test, a pipe's end.
+pid_t start_tool(const std::vector<std::string>& arguments, int output, const std::string& error);
+
 // Waits for a child and gives its status as a shell does: the exit code, or
 // 128 plus the number of the signal that ended it.
 int shell_status(pid_t child);

@@ -441,15 +441,34 @@ TEST(report_target, is_appended_to_wherever_the_name_leads) {
   }
 }
 
-// A name for the very file standard output was sent to: written through
-// standard output, never replaced by a new file, the summary aside.
-TEST(standard_output_target, named_by_its_file_is_written_through_standard_output) {
+// A name for the very file or pipe standard output was sent to: written
+// through standard output, never replaced by a new file; the summary aside.
+TEST(standard_output_target, named_by_its_file_or_pipe_is_written_through_standard_output) {
   reference();
   const scratch_folder folder;
-  const pid_t tool = start_tool({"replay", "--seed", "1", "--trace", "out.csv"},
-                                folder.file("out.csv"), folder.file("error.txt"));
+  for (const char* name : {"out.csv", "/dev/stdout"}) {
+    SCOPED_TRACE(name);
+    const pid_t tool = start_tool({"replay", "--seed", "1", "--trace", name},
+                                  folder.file("out.csv"), folder.file("error.txt"));
+    EXPECT_EQ(shell_status(tool), 0);
+    EXPECT_EQ(first_difference(reference().trace, read_file(folder.file("out.csv"))), "");
+    EXPECT_EQ(read_file(folder.file("error.txt")), reference().summary);
+  }
+
+  // /dev/stdout leads to a pipe of no name.
+  std::array<int, 2> pipe_ends{};
+  ASSERT_EQ(::pipe2(pipe_ends.data(), O_CLOEXEC), 0);
+  const pid_t tool = start_tool({"replay", "--seed", "1", "--trace", "/dev/stdout"}, pipe_ends[1],
+                                folder.file("error.txt"));
+  ::close(pipe_ends[1]);
+  std::string piped;
+  std::array<char, 1 << 16> buffer{};
+  for (ssize_t got = 0; (got = ::read(pipe_ends[0], buffer.data(), buffer.size())) > 0;) {
+    piped.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  ::close(pipe_ends[0]);
   EXPECT_EQ(shell_status(tool), 0);
-  EXPECT_EQ(first_difference(reference().trace, read_file(folder.file("out.csv"))), "");
+  EXPECT_EQ(first_difference(reference().trace, piped), "");
   EXPECT_EQ(read_file(folder.file("error.txt")), reference().summary);
 }
 

@@ -174,12 +174,15 @@ output_target resolve_output(std::string_view option, const std::string& argumen
   if (argument.empty()) {
     refuse(target, "expected a file name, or - for standard output");
   }
-  target.path = final_path(target);
+  // What the name leads to, as the system opens it: this also reads the links
+  // of /dev/stdout and /proc/self/fd, which may lead to a pipe of no name.
   struct stat status {};
-  if (::stat(target.path.c_str(), &status) != 0) {
+  if (::stat(argument.c_str(), &status) != 0) {
     if (errno != ENOENT) {
       refuse(target, std::strerror(errno));
     }
+    // A new file, maybe at the end of a link to a name not made yet.
+    target.path = final_path(target);
     target.kind = target_kind::regular_file;
     check_folder(target);
     return target;
@@ -196,13 +199,23 @@ output_target resolve_output(std::string_view option, const std::string& argumen
     target.kind = target_kind::standard_output;
     return target;
   }
-  if (const int error = write_permission(target.path, status, W_OK); error != 0) {
+  if (const int error = write_permission(argument, status, W_OK); error != 0) {
     refuse(target, error == EROFS ? "the file is read-only" : std::strerror(error));
   }
-  target.kind = regular ? target_kind::regular_file : target_kind::direct;
-  if (regular) {
-    check_folder(target);
+  if (!regular) {
+    target.kind = target_kind::direct;
+    target.path = argument;
+    return target;
   }
+  // A regular file is replaced in its own folder: where the links lead.
+  target.kind = target_kind::regular_file;
+  target.path = final_path(target);
+  struct stat final_status {};
+  if (::stat(target.path.c_str(), &final_status) != 0 || final_status.st_dev != status.st_dev ||
+      final_status.st_ino != status.st_ino) {
+    refuse(target, "its links do not lead to a file that can be replaced");
+  }
+  check_folder(target);
   return target;
 }
 
