@@ -194,7 +194,11 @@ TEST(explain, librsvg_renders_the_svg_with_every_node_and_edge) {
     const std::string report = output_of({"eval", chromosome, "--svg", svg_file, "--stack", ""});
     EXPECT_NE(report.find("Expression Tree: \n"), std::string::npos);
     const std::string svg = read_file(svg_file);
-    EXPECT_EQ(output_of({"eval", chromosome, "--svg", "-"}), svg);
+    // On "-" the picture has standard output to itself; the text goes aside.
+    const lab_run on_output = run_tool({"eval", chromosome, "--svg", "-", "--infix"});
+    EXPECT_EQ(on_output.exit_code, 0);
+    EXPECT_EQ(on_output.output, svg);
+    EXPECT_EQ(on_output.error, output_of({"eval", chromosome, "--infix"}));
     EXPECT_EQ(count_of(svg, "<g class=\"node\">"), tree_size(chromosome));
     EXPECT_EQ(count_of(svg, "class=\"edge\""), tree_size(chromosome) - 1);
     for (int j = 0; j < gene_count; ++j) {
@@ -380,7 +384,7 @@ TEST(explain, a_list_gives_one_line_per_chromosome_as_each_alone_would) {
   // Standard input gives the same; without a section, the fitness on the
   // cases, as eval of each alone.
   const lab_run from_input =
-      run_tool({"eval", "--from", "-", "--infix", "--all-states", "--json"}, list);
+      run_tool_with_input({"eval", "--from", "-", "--infix", "--all-states", "--json"}, list);
   EXPECT_EQ(from_input.exit_code, 0);
   EXPECT_EQ(lines_of(from_input.output), json_lines);
   const std::vector<std::string> fitness_lines =

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <stdexcept>
 
 #include "tools/lab/arguments.hpp"
 #include "tools/lab/chromosome_tree.hpp"
 #include "tools/lab/evaluate.hpp"
+#include "tools/lab/output_file.hpp"
 #include "tools/lab/run_steps.hpp"
 #include "tools/lab/state_survey.hpp"
 #include "tools/lab/tree_drawing.hpp"
@@ -202,9 +202,8 @@ std::vector<chromosome_symbols> read_chromosomes(std::istream& lines, const std:
   if (lines.bad()) {
     // Not a wrong argument: the list could be opened, and reading it failed.
     const int error_number = errno;
-    throw std::runtime_error("--from: cannot read " + source + " (" +
-                             (error_number != 0 ? std::strerror(error_number) : "read error") +
-                             ")");
+    throw io_error("--from: cannot read " + source + " (" +
+                   (error_number != 0 ? std::strerror(error_number) : "read error") + ")");
   }
   return chromosomes;
 }

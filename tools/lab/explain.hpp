@@ -38,7 +38,7 @@ struct explain_sections {
 
 // The chromosomes of a list, one a line (blank lines are passed over); throws
 // usage_error naming `source` and the line of the first that is not one, and
-// std::runtime_error with the system's reason when reading fails.
+// io_error with the system's reason when reading fails.
 [[nodiscard]] std::vector<chromosome_symbols> read_chromosomes(std::istream& lines,
                                                                const std::string& source);
 

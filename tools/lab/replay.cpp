@@ -130,6 +130,7 @@ replay_summary replay_program_start(std::uint32_t seed, char answer,
     summary.solution->failing_states = survey.failing_states();
   }
   summary.report_file_errors = report_file_errors_in(console.str());
+  summary.error_output = errors.str();
   return summary;
 }
 
