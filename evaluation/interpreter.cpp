@@ -10,7 +10,7 @@
 namespace stackgep {
 
 int level_walk(const char* program, char* values, int stop_cell, world& w) noexcept {
-  // Level 4 holds no node with arguments; every argument lies one level below
+  // The last level holds no node with arguments; every argument lies one level below
   // its node and is evaluated before it.
   for (int level = grid_levels - 2; level >= 0; --level) {
     if (program[grid_cell(level + 1, 0)] == empty_cell) {
@@ -27,27 +27,51 @@ int level_walk(const char* program, char* values, int stop_cell, world& w) noexc
       // The rules are tried in this order; the first that matches applies.
       if (is_arity_marker(symbol)) {
         argument += marker_arity(symbol);
-      } else if (is_arity_marker(value)) {
+        continue;
+      }
+      if (is_arity_marker(value)) {
         // Inside a loop that has already finished.
         argument += marker_arity(value);
-      } else if (value == finished_marker) {
+        continue;
+      }
+      if (value == finished_marker) {
         values[cell] = true_value;
         argument += 2;
-      } else if (is_terminal_symbol(symbol)) {
-        // A terminal's value is its own symbol, already in the value grid.
-      } else if (symbol == 'A' && cell == stop_cell) {
-        return argument;
-      } else if (symbol == 'N' || symbol == 'R' || symbol == 'C') {
-        const char x = values[grid_cell(level + 1, argument)];
-        values[cell] = symbol == 'N'   ? apply_not(x, w)
-                       : symbol == 'R' ? apply_remove(x, w)
-                                       : apply_move(x, w);
-        argument += 1;
-      } else if (symbol == equal_symbol) {
-        const char x = values[grid_cell(level + 1, argument)];
-        const char y = values[grid_cell(level + 1, argument + 1)];
-        values[cell] = apply_equal(x, y, w);
-        argument += 2;
+        continue;
+      }
+      // The value of the node's n-th argument, one level below.
+      const auto argument_value = [values, level, argument](int n) {
+        return values[grid_cell(level + 1, argument + n)];
+      };
+      switch (role_of(symbol)) {
+        case symbol_role::terminal:
+          // A terminal's value is its own symbol, already in the value grid.
+          break;
+        case symbol_role::do_until:
+          // A loop that has not finished: the walk of its own body or
+          // condition ends here; any other walk passes it by.
+          if (cell == stop_cell) {
+            return argument;
+          }
+          break;
+        case symbol_role::negation:
+          values[cell] = apply_not(argument_value(0), w);
+          argument += 1;
+          break;
+        case symbol_role::removal:
+          values[cell] = apply_remove(argument_value(0), w);
+          argument += 1;
+          break;
+        case symbol_role::placement:
+          values[cell] = apply_move(argument_value(0), w);
+          argument += 1;
+          break;
+        case symbol_role::equality:
+          values[cell] = apply_equal(argument_value(0), argument_value(1), w);
+          argument += 2;
+          break;
+        case symbol_role::none:
+          break;
       }
     }
   }
@@ -115,8 +139,9 @@ bool run_do_until(const gene_program& program, const gene_case_grids& grids, int
       // The condition is the node's second argument; a finished nested loop
       // there counts as true.
       const int condition_cell = grid_cell(level + 1, argument + 1);
-      holds = condition[condition_cell] == 'A' ? true_value
-                                               : truth_of(condition_values[condition_cell], w);
+      holds = condition[condition_cell] == do_until_symbol
+                  ? true_value
+                  : truth_of(condition_values[condition_cell], w);
     }
     if (holds == true_value) {
       finish_loop(program, grids, n, node_cell);
@@ -135,53 +160,6 @@ bool run_gene(const gene_program& program, const gene_case_grids& grids, world& 
   }
   level_walk(grids.expression, grids.expression, no_stop_cell, w);
   return true;
-}
-
-gene_program program_of(const expression_areas& expression, const do_until_areas& do_until,
-                        int gene) noexcept {
-  const int offset = du_entry_offset(gene, 0);
-  return gene_program{
-      do_until.du_arg1_grids.data() + offset,
-      do_until.du_arg2_grids.data() + offset,
-      do_until.du_level.data() + gene * du_entries_per_gene,
-      do_until.du_slot.data() + gene * du_entries_per_gene,
-      expression.du_count[gene],
-  };
-}
-
-gene_case_grids case_grids_of(expression_areas& expression, do_until_areas& do_until,
-                              int fitness_case, int gene) noexcept {
-  const int offset = fitness_case * du_population_length + du_entry_offset(gene, 0);
-  return gene_case_grids{
-      expression.case_grid_of(fitness_case, gene).data(),
-      do_until.case_du_loop_grids.data() + offset,
-      do_until.case_du_arg1_grids.data() + offset,
-      do_until.case_du_arg2_grids.data() + offset,
-  };
-}
-
-void execute_population(expression_areas& expression, do_until_areas& do_until,
-                        fitness_case_areas& cases) noexcept {
-  for (int c = 0; c < case_count; ++c) {
-    for (int k = 0; k < population_size; ++k) {
-      world& w = cases.work[work_index(c, k)];
-      char* first_gene_root = expression.case_grid_of(c, gene_index(k, 0)).data();
-      for (int j = 0; j < gene_count; ++j) {
-        const int g = gene_index(k, j);
-        if (!run_gene(program_of(expression, do_until, g),
-                      case_grids_of(expression, do_until, c, g), w)) {
-          *first_gene_root = failure_marker;
-          break;
-        }
-      }
-      stack_cells& result = cases.result_stacks[work_index(c, k)];
-      if (*first_gene_root == failure_marker) {
-        result.fill(failure_marker);
-      } else {
-        result = w.stack;
-      }
-    }
-  }
 }
 
 }  // namespace stackgep

@@ -10,4 +10,17 @@ std::ofstream open_report_file(const std::string& file_name, std::ostream& conso
   return report;
 }
 
+void reopen_report_file(const std::string& file_name, std::ostream& console) {
+  const std::ofstream reopened = open_report_file(file_name, console);
+}
+
+void write_extinction_notice(std::ostream& report) {
+  // As Windows-1252 bytes whatever this file's encoding.
+  report << "Popula\xE7\xE3o exclu\xED"
+            "da!"
+         << '\n'
+         << '\n'
+         << std::flush;
+}
+
 }  // namespace stackgep

@@ -3,11 +3,14 @@
 #include <cctype>
 #include <limits>
 
+#include "chromosome/alphabet.hpp"
+
 namespace stackgep::lab {
 
 namespace {
 
-constexpr std::string_view chromosome_alphabet = "NRCAutp";
+// The symbols a chromosome is written in.
+constexpr std::string_view chromosome_alphabet = distinct_symbols;
 
 std::string quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
