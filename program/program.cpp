@@ -38,17 +38,34 @@ bool run_succeeded(const run_records& records) noexcept {
   return false;
 }
 
+// A failed console write ends the program start with exit code 3 and a line
+// on standard error, once, whatever the start did otherwise.
+void tell_console_failure(const watched_buffer& console, const program_streams& streams,
+                          program_result& result) {
+  if (console.failed()) {
+    streams.error << "Writing to standard output failed: " << console.reason() << '\n'
+                  << std::flush;
+    result.exit_code = exit_output_failed;
+  }
+}
+
 }  // namespace
 
 program_result run_program(std::uint32_t seed, const program_streams& streams,
                            pass_observer* observer, evaluation_mode mode) {
-  streams.output << "Enter file name: " << std::flush;
+  watched_buffer prompt_watch(streams.output.rdbuf());
+  std::ostream prompt(&prompt_watch);
+  prompt << "Enter file name: " << std::flush;
   std::string report_file_name;
   if (!(streams.input >> report_file_name)) {
     streams.error << "No report file name given." << '\n' << std::flush;
     return program_result{exit_no_file_name, 0, 0};
   }
-  return run_with_report_file(seed, report_file_name, streams, observer, mode);
+  program_result result = run_with_report_file(seed, report_file_name, streams, observer, mode);
+  if (result.exit_code != exit_output_failed) {
+    tell_console_failure(prompt_watch, streams, result);
+  }
+  return result;
 }
 
 program_result run_with_report_file(std::uint32_t seed, const std::string& report_file_name,
@@ -57,11 +74,30 @@ program_result run_with_report_file(std::uint32_t seed, const std::string& repor
   // Reading the name draws nothing, so seeding here is seeding at start.
   random_generator random;
   random.seed_random(seed);
-  std::ostream& console = streams.output;
-  std::ofstream report = open_report_file(report_file_name, console);
+  watched_buffer console_watch(streams.output.rdbuf());
+  std::ostream console(&console_watch);
+  report_file report_output(report_file_name);
+  if (!report_output.is_open()) {
+    tell_unable_to_open(report_file_name, console);
+  }
+  std::ostream& report = report_output.stream();
   write_banner(report);
 
   program_result result;
+  // Closes the report and tells every failed write once: exit code 3 however
+  // the start ended.
+  const auto finish = [&](int exit_code) {
+    report_output.close();
+    result.exit_code = exit_code;
+    if (report_output.failed()) {
+      streams.error << "Writing the report file " << report_file_name
+                    << " failed: " << report_output.reason() << '\n'
+                    << std::flush;
+      result.exit_code = exit_output_failed;
+    }
+    tell_console_failure(console_watch, streams, result);
+    return result;
+  };
   bool solution_reported = false;
   const solution_channel answer_channel{report, streams.input, console};
   const auto state = std::make_unique<program_state>(mode);
@@ -90,9 +126,7 @@ program_result run_with_report_file(std::uint32_t seed, const std::string& repor
               run_index, generation_index, state->evaluated, state->cases, state->scores,
               compute_statistics(state->scores).average_fitness, random_state, pass_outcome::quit});
         }
-        report.close();
-        result.exit_code = exit_declined;
-        return result;
+        return finish(exit_declined);
       }
 
       const int evaluated_generation = generation_index;
@@ -127,8 +161,7 @@ program_result run_with_report_file(std::uint32_t seed, const std::string& repor
   }
 
   report << "Success rate: " << result.success_count * 0.01 << '\n' << std::flush;
-  report.close();
-  return result;
+  return finish(exit_finished);
 }
 
 }  // namespace stackgep

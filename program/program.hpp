@@ -16,6 +16,9 @@ namespace stackgep {
 inline constexpr int exit_finished = 0;
 inline constexpr int exit_declined = 1;
 inline constexpr int exit_no_file_name = 2;
+// A write to the report file or the console failed; standard error says which
+// and why.
+inline constexpr int exit_output_failed = 3;
 
 struct program_streams {
   std::istream& input;

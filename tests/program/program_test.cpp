@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "program/solution_report.hpp"
@@ -159,6 +161,63 @@ TEST(program, a_report_file_name_is_used_whole) {
       ++files;
     }
     EXPECT_EQ(files, 1) << "only the report file is created";
+  }
+}
+
+// A report file that takes nothing (a full disk): the console and the
+// evolution are those of a start with a working report, the loss is told on
+// standard error once, and the exit code says that output failed.
+TEST(program, a_report_file_whose_writes_fail_is_told_once_and_ends_with_code_3) {
+  if (!std::filesystem::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full here";
+  }
+  scratch_folder folder;
+  const captured_start normal = run_start(1, "report.txt\ny\n");
+  const captured_start full = run_start(1, "/dev/full\ny\n");
+
+  EXPECT_EQ(normal.exit_code, exit_finished);
+  EXPECT_EQ(full.exit_code, exit_output_failed);
+  EXPECT_EQ(full.error, "Writing the report file /dev/full failed: No space left on device\n");
+  EXPECT_EQ(first_difference(normal.console, full.console), "");
+  EXPECT_EQ(full.result.success_count, normal.result.success_count);
+}
+
+// A console that refuses every character, as a closed or full standard output
+// does.
+class refusing_buffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override {
+    errno = EBADF;
+    return traits_type::eof();
+  }
+};
+
+TEST(program, a_failed_console_write_ends_with_code_3_whatever_the_start_did) {
+  struct row {
+    const char* shows;
+    const char* typed;
+    int exit_code_otherwise;
+  };
+  const row rows[] = {
+      {"a start answered y", "report.txt\ny\n", exit_finished},
+      {"a start answered n", "report.txt\nn\n", exit_declined},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.shows);
+    scratch_folder folder;
+    std::istringstream input(r.typed);
+    refusing_buffer refusing;
+    std::ostream output(&refusing);
+    std::ostringstream error;
+    const program_result result = run_program(quick_seed, {input, output, error});
+    EXPECT_EQ(result.exit_code, exit_output_failed);
+    EXPECT_EQ(error.str(), "Writing to standard output failed: Bad file descriptor\n");
+    EXPECT_TRUE(starts_with(read_file("report.txt"), banner)) << "the report is still written";
+    const program_result normal = [&] {
+      scratch_folder other;
+      return run_start(quick_seed, r.typed).result;
+    }();
+    EXPECT_EQ(normal.exit_code, r.exit_code_otherwise);
   }
 }
 
