@@ -146,6 +146,21 @@ inline constexpr std::array<char, distinct_symbol_count> distinct_symbol_table =
 inline constexpr std::string_view distinct_symbols(distinct_symbol_table.data(),
                                                    distinct_symbol_table.size());
 
+// The place of a symbol among the distinct symbols, -1 for a character that
+// is none of them.
+[[nodiscard]] constexpr int distinct_symbol_number(char symbol) noexcept {
+  int number = 0;
+  for (const alphabet_row& row : alphabet) {
+    if (row.codes > 0) {
+      if (row.symbol == symbol) {
+        return number;
+      }
+      ++number;
+    }
+  }
+  return -1;
+}
+
 // The first code of every character, 0 for a character without code.
 inline constexpr std::array<int, 256> code_by_character = [] {
   std::array<int, 256> table{};

@@ -42,8 +42,7 @@ bool is_function_code(int code) noexcept {
 }
 
 // A transposon length chosen by a draw of 1..transposon_length_choices.
-int draw_length(draw_stream& draws,
-                const std::array<int, transposon_length_choices>& lengths) noexcept {
+int draw_length(draw_stream& draws, const transposon_lengths& lengths) noexcept {
   return lengths[static_cast<std::size_t>(draws.between(1, transposon_length_choices) - 1)];
 }
 

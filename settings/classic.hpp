@@ -59,9 +59,9 @@ inline constexpr int gene_recombination_pairs = 10;
 // Transposon lengths chosen by a draw of 1..3, for root insertion and for
 // insertion; every one is a single symbol.
 inline constexpr int transposon_length_choices = 3;
-inline constexpr std::array<int, transposon_length_choices> root_transposon_lengths = {1, 1, 1};
-inline constexpr std::array<int, transposon_length_choices> insertion_transposon_lengths = {1, 1,
-                                                                                            1};
+using transposon_lengths = std::array<int, transposon_length_choices>;
+inline constexpr transposon_lengths root_transposon_lengths = {1, 1, 1};
+inline constexpr transposon_lengths insertion_transposon_lengths = {1, 1, 1};
 
 // Limits that the engine's data layout puts on the sizes above.
 static_assert(population_size <= 32,

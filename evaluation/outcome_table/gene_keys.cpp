@@ -21,7 +21,7 @@ int code_column(int code) noexcept {
 constexpr std::array<std::uint32_t, code_columns> symbol_number = [] {
   std::array<std::uint32_t, code_columns> numbers{};
   for (int code = 1; code <= code_count; ++code) {
-    numbers[code] = static_cast<std::uint32_t>(distinct_symbols.find(symbol_by_code[code]));
+    numbers[code] = static_cast<std::uint32_t>(distinct_symbol_number(symbol_by_code[code]));
   }
   return numbers;
 }();
