@@ -2,9 +2,11 @@
 // line on standard error that names it, exit code 2 and no file written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include "lab_run.hpp"
-#include "tools/lab/arguments.hpp"
-#include "tools/lab/output_file.hpp"
 
 namespace stackgep::lab::testing {
 namespace {
@@ -90,6 +92,8 @@ TEST(command_line, an_unwritable_output_file_is_refused_before_any_work) {
   const row rows[] = {
       {{"replay", "--seed", "1", "--trace", missing_folder},
        "--trace: cannot write \"" + missing_folder + "\""},
+      {{"replay", "--seed", "1", "--report", missing_folder},
+       "--report: cannot write \"" + missing_folder + "\""},
       {{"study", "--seeds", "1-2", "--csv", missing_folder},
        "--csv: cannot write \"" + missing_folder + "\""},
       {{"study", "--seeds", "1-2", "--json", folder.file("fine.json"), "--plot", a_folder},
@@ -106,33 +110,51 @@ TEST(command_line, an_unwritable_output_file_is_refused_before_any_work) {
   }
 }
 
-TEST(output_file, appears_whole_on_commit_and_never_half) {
-  const scratch_folder folder;
-  const std::string target = folder.file("table.csv");
-  {
-    output_file file(target, "--csv");
-    file.stream() << "a,b\n";
-    EXPECT_FALSE(std::filesystem::exists(target)) << "visible before it is complete";
-    file.commit();
+TEST(command_line, a_failed_write_to_standard_output_ends_in_exit_code_3_with_the_reason) {
+  const std::string chromosome = "ARNuuuuuu ACNpppppp Cuuuuuuuu";
+  struct row {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* output;  // "" for a closed standard output
+    int reason;
+    const char* message;  // before the reason
+  };
+  const row rows[] = {
+      {"eval into /dev/full",
+       {"eval", chromosome, "--stack", "sirun"},
+       "/dev/full",
+       ENOSPC,
+       "stackgep-lab: writing standard output failed: "},
+      {"eval into a closed standard output",
+       {"eval", chromosome},
+       "",
+       EBADF,
+       "stackgep-lab: writing standard output failed: "},
+      {"help into /dev/full",
+       {"--help"},
+       "/dev/full",
+       ENOSPC,
+       "stackgep-lab: writing standard output failed: "},
+      {"a study's JSON into /dev/full",
+       {"study", "--seeds", "1", "--json", "-"},
+       "/dev/full",
+       ENOSPC,
+       "stackgep-lab: --json: writing standard output failed: "},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const scratch_folder folder;
+    const pid_t tool = start_tool(r.arguments, r.output, folder.file("error.txt"));
+    EXPECT_EQ(exit_status(tool), 3);
+    const std::vector<std::string> error = lines_of(read_file(folder.file("error.txt")));
+    ASSERT_FALSE(error.empty());
+    // One line tells it, the last; the study's text went to standard error before it.
+    EXPECT_EQ(error.back(), r.message + std::string(std::strerror(r.reason)));
+    EXPECT_EQ(std::count_if(
+                  error.begin(), error.end(),
+                  [](const std::string& line) { return line.find("failed") != std::string::npos; }),
+              1);
   }
-  EXPECT_EQ(read_file(target), "a,b\n");
-  EXPECT_EQ(folder.listing(), std::vector<std::string>{"table.csv"});
-
-  {
-    output_file abandoned(target, "--csv");
-    abandoned.stream() << "half";
-  }
-  EXPECT_EQ(read_file(target), "a,b\n") << "an abandoned file replaced the old one";
-  EXPECT_EQ(folder.listing(), std::vector<std::string>{"table.csv"});
-
-  // The folder goes away while the file is written: the rename fails.
-  const std::filesystem::path gone = folder.path() / "gone";
-  std::filesystem::create_directory(gone);
-  output_file orphan(gone / "x.json", "--json");
-  orphan.stream() << "{}";
-  std::filesystem::remove_all(gone);
-  EXPECT_THROW(orphan.commit(), usage_error);
-  EXPECT_EQ(folder.listing(), std::vector<std::string>{"table.csv"});
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Runs stackgep-lab's entry in-process with an argument vector, capturing
-// both streams, in a scratch folder for the files it writes.
+// both streams, in a scratch folder for the files it writes; or the tool
+// itself as a child process, for what only a process shows (signals, a
+// closed or full standard output).
 #pragma once
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <string>
@@ -16,9 +20,22 @@ struct lab_run {
   std::string error;
 };
 
-lab_run run_tool(const std::vector<std::string>& arguments);
+lab_run run_tool(const std::vector<std::string>& arguments, bool error_is_terminal = false);
 
 std::filesystem::path golden_file(const std::string& folder, const std::string& name);
+
+// Starts build/stackgep-lab with `arguments`, standard output and standard
+// error opened on the named files ("" leaves that descriptor closed), every
+// signal at its default disposition and none blocked.
+pid_t start_tool(const std::vector<std::string>& arguments, const std::string& output,
+                 const std::string& error);
+
+// The same with standard output on a descriptor of the test, a pipe's end.
+pid_t start_tool(const std::vector<std::string>& arguments, int output, const std::string& error);
+
+// Waits for a child and gives its exit code, or minus the number of the
+// signal that ended it.
+int exit_status(pid_t child);
 
 using stackgep::testing::first_difference;
 using stackgep::testing::lines_of;

@@ -160,15 +160,5 @@ TEST(replay, answered_n_prints_a_json_summary_of_the_quitting) {
   EXPECT_EQ(summary["solution"]["generation"], recorded.back().generation);
 }
 
-TEST(replay, tells_an_unopenable_report_file_once_on_standard_error) {
-  const scratch_folder folder;
-  const std::string report = folder.file("no-such-folder/report.txt");
-  const lab_run run = run_tool({"replay", "--seed", "4", "--report", report});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.error, "Unable to open " + report + " for appending.\n");
-  EXPECT_EQ(lines_of(run.output).size(), 1u);
-  EXPECT_EQ(folder.listing(), std::vector<std::string>{});
-}
-
 }  // namespace
 }  // namespace stackgep::lab::testing

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "chromosome/alphabet.hpp"
+#include "tools/lab/quoting.hpp"
 
 namespace stackgep::lab {
 
@@ -12,8 +13,9 @@ namespace {
 // The symbols a chromosome is written in.
 constexpr std::string_view chromosome_alphabet = distinct_symbols;
 
-std::string quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+// One character of the user's text between single quotes, escaped.
+std::string quoted_symbol(char symbol) {
+  return quoted_text(std::string_view(&symbol, 1), '\'');
 }
 
 bool is_blank(char c) noexcept {
@@ -50,7 +52,7 @@ std::uint32_t parse_seed(std::string_view text, std::string_view option) {
   std::uint32_t seed = 0;
   if (!read_seed(text, seed)) {
     throw usage_error(std::string(option) + ": expected a clock seed 0..4294967295, got " +
-                      quoted(text));
+                      quoted_text(text));
   }
   return seed;
 }
@@ -64,7 +66,8 @@ seed_range parse_seed_range(std::string_view text, std::string_view option) {
                               read_seed(text.substr(dash + 1), range.last);
   if (!read) {
     throw usage_error(std::string(option) +
-                      ": expected a range A-B of clock seeds 0..4294967295, got " + quoted(text));
+                      ": expected a range A-B of clock seeds 0..4294967295, got " +
+                      quoted_text(text));
   }
   if (range.first > range.last) {
     throw usage_error(std::string(option) + ": the range " + std::string(text) +
@@ -94,11 +97,11 @@ chromosome_symbols parse_chromosome(std::string_view text) {
   for (int p = 0; p < chromosome_length; ++p) {
     const char symbol = symbols[static_cast<std::size_t>(p)];
     if (chromosome_alphabet.find(symbol) == std::string_view::npos) {
-      throw usage_error("chromosome: '" + std::string(1, symbol) + "' at " + place_of(p) +
+      throw usage_error("chromosome: " + quoted_symbol(symbol) + " at " + place_of(p) +
                         " is not a symbol; expected one of " + std::string(chromosome_alphabet));
     }
     if (p % gene_length >= head_length && !is_terminal_symbol(symbol)) {
-      throw usage_error("chromosome: function '" + std::string(1, symbol) + "' at " + place_of(p) +
+      throw usage_error("chromosome: function " + quoted_symbol(symbol) + " at " + place_of(p) +
                         " stands in the tail; positions 4..8 take only u, t, p");
     }
     chromosome[static_cast<std::size_t>(p)] = symbol;
@@ -110,12 +113,12 @@ stack_cells parse_stack(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char letter = text[i];
     if (target_word.find(letter) == std::string_view::npos) {
-      throw usage_error("--stack: '" + std::string(1, letter) + "' in " + quoted(text) +
+      throw usage_error("--stack: " + quoted_symbol(letter) + " in " + quoted_text(text) +
                         " is not a letter of \"universal\"");
     }
     if (text.find(letter) != i) {
-      throw usage_error("--stack: '" + std::string(1, letter) + "' appears twice in " +
-                        quoted(text) + "; each letter of \"universal\" may stand once");
+      throw usage_error("--stack: " + quoted_symbol(letter) + " appears twice in " +
+                        quoted_text(text) + "; each letter of \"universal\" may stand once");
     }
   }
   return stack_of(text);

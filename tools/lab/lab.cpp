@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "tools/lab/arguments.hpp"
+#include "tools/lab/descriptor_stream.hpp"
 #include "tools/lab/evaluate.hpp"
 #include "tools/lab/output_file.hpp"
 #include "tools/lab/plot.hpp"
+#include "tools/lab/progress.hpp"
+#include "tools/lab/quoting.hpp"
 #include "tools/lab/replay.hpp"
+#include "tools/lab/report_output.hpp"
 #include "tools/lab/study.hpp"
 #include "tools/lab/study_report.hpp"
 
@@ -34,6 +38,8 @@ struct study_arguments {
   std::optional<std::string> csv;
   std::optional<std::string> json;
   std::optional<std::string> plot;
+  bool progress = false;
+  bool quiet = false;
 };
 
 struct eval_arguments {
@@ -43,16 +49,61 @@ struct eval_arguments {
   bool json = false;
 };
 
-void open_output(std::optional<output_file>& file, const std::optional<std::string>& path,
-                 std::string_view option) {
-  if (path) {
-    file.emplace(*path, option);
+// One output option of a subcommand and its value, when given.
+struct output_request {
+  std::string_view option;
+  const std::optional<std::string>& argument;
+};
+
+// Resolves the output options that were given, refuses two that name the same
+// file, and tells of a file whose other hard links will keep the old bytes;
+// all before any work. The result holds a target per request, none where the
+// option was not given.
+std::vector<std::optional<output_target>> resolve_outputs(
+    std::initializer_list<output_request> requests, std::ostream& error) {
+  std::vector<std::optional<output_target>> targets;
+  std::vector<output_target> given;
+  for (const output_request& request : requests) {
+    if (request.argument) {
+      given.push_back(resolve_output(request.option, *request.argument));
+      targets.emplace_back(given.back());
+    } else {
+      targets.emplace_back();
+    }
+  }
+  require_distinct(given);
+  for (const output_target& target : given) {
+    if (target.kind == target_kind::regular_file && target.hard_links > 1) {
+      error << tool_name << ": note: " << target.option << ": " << quoted_text(target.argument)
+            << " has " << target.hard_links
+            << " hard links; the new file takes this name only, the other names keep the "
+               "earlier content\n";
+    }
+  }
+  return targets;
+}
+
+bool takes_standard_output(const std::vector<std::optional<output_target>>& targets) {
+  std::vector<output_target> given;
+  for (const std::optional<output_target>& target : targets) {
+    if (target) {
+      given.push_back(*target);
+    }
+  }
+  return takes_standard_output(given);
+}
+
+template <typename Output>
+void open_output(std::optional<Output>& file, const std::optional<output_target>& target,
+                 std::ostream& standard_output) {
+  if (target) {
+    file.emplace(*target, standard_output);
   }
 }
 
 char parse_answer(const std::string& text) {
   if (text != "y" && text != "n" && text != "Y" && text != "N") {
-    throw usage_error("--answer: expected y or n, got \"" + text + "\"");
+    throw usage_error("--answer: expected y or n, got " + quoted_text(text));
   }
   return text[0];
 }
@@ -71,7 +122,7 @@ int parse_jobs(const std::optional<std::string>& text) {
   }
   if (jobs < 1 || jobs > most_jobs) {
     throw usage_error("--jobs: expected a number of threads 1.." + std::to_string(most_jobs) +
-                      ", got \"" + *text + "\"");
+                      ", got " + quoted_text(*text));
   }
   return jobs;
 }
@@ -79,41 +130,64 @@ int parse_jobs(const std::optional<std::string>& text) {
 int run_replay(const replay_arguments& arguments, const lab_streams& streams) {
   const std::uint32_t seed = parse_seed(arguments.seed, "--seed");
   const char answer = parse_answer(arguments.answer);
+  const auto targets = resolve_outputs(
+      {{"--report", arguments.report}, {"--trace", arguments.trace}}, streams.error);
+  // An output on standard output has it to itself; the summary goes aside.
+  std::ostream& summary_stream = takes_standard_output(targets) ? streams.error : streams.output;
+  std::optional<report_output> report;
   std::optional<output_file> trace;
-  open_output(trace, arguments.trace, "--trace");
+  open_output(report, targets[0], streams.output);
+  open_output(trace, targets[1], streams.output);
+
   const replay_summary summary =
-      replay_program_start(seed, answer, arguments.report.value_or(discarded_report),
+      replay_program_start(seed, answer, report ? report->file_name() : discarded_report,
                            trace ? &trace->stream() : nullptr);
   for (const std::string& line : summary.report_file_errors) {
-    streams.error << line << '\n';
+    streams.error << printable(report ? report->as_given(line) : line) << '\n';
+  }
+  if (summary.result.exit_code == exit_output_failed) {
+    // The engine could not write the report's new version: the report stays
+    // as it was, and the engine's line says why, naming it as the user did.
+    std::string said = summary.error_output;
+    while (!said.empty() && said.back() == '\n') {
+      said.pop_back();
+    }
+    throw io_error(report ? report->as_given(said) : said);
   }
   if (trace) {
     trace->commit();
   }
-  streams.output << (arguments.json ? summary_json(summary) : summary_line(summary) + "\n");
+  if (report) {
+    report->commit();
+  }
+  summary_stream << (arguments.json ? summary_json(summary) : summary_line(summary) + "\n");
   return summary.result.exit_code;
 }
 
 int run_study_command(const study_arguments& arguments, const lab_streams& streams,
-                      bool show_progress) {
+                      bool error_is_terminal) {
   const seed_range seeds = parse_seed_range(arguments.seeds, "--seeds");
   const int jobs = parse_jobs(arguments.jobs);
+  const auto targets = resolve_outputs(
+      {{"--csv", arguments.csv}, {"--json", arguments.json}, {"--plot", arguments.plot}},
+      streams.error);
+  std::ostream& text_stream = takes_standard_output(targets) ? streams.error : streams.output;
   std::optional<output_file> csv;
   std::optional<output_file> json;
   std::optional<output_file> plot;
-  open_output(csv, arguments.csv, "--csv");
-  open_output(json, arguments.json, "--json");
-  open_output(plot, arguments.plot, "--plot");
+  open_output(csv, targets[0], streams.output);
+  open_output(json, targets[1], streams.output);
+  open_output(plot, targets[2], streams.output);
 
+  std::optional<progress_line> line;
   study_progress progress;
-  if (show_progress) {
-    progress = [&streams](std::int64_t done, std::int64_t total) {
-      streams.error << "\rprogram starts: " << done << " of " << total << std::flush;
-    };
+  if (!arguments.quiet && (arguments.progress || error_is_terminal)) {
+    line.emplace(streams.error, seeds.size(), error_is_terminal);
+    progress = [&line](std::int64_t done, std::int64_t /*total*/) { line->update(done); };
   }
   const study_totals totals = run_study(seeds, jobs, progress);
-  if (show_progress) {
-    streams.error << '\n';
+  if (line) {
+    line->finish();
   }
   const study_result result = summarize_study(seeds, totals);
   if (csv) {
@@ -128,7 +202,7 @@ int run_study_command(const study_arguments& arguments, const lab_streams& strea
     write_study_plot(result, plot->stream());
     plot->commit();
   }
-  streams.output << study_text(result);
+  text_stream << study_text(result);
   return 0;
 }
 
@@ -157,18 +231,20 @@ std::string usage_message(const CLI::ParseError& error, const CLI::App& app,
   if (app.get_subcommands().empty()) {
     std::string given = "expected a subcommand: ";
     if (!arguments.empty()) {
-      given = std::string(arguments.front().starts_with('-') ? "unknown option \""
-                                                             : "unknown subcommand \"") +
-              arguments.front() + "\"; expected a subcommand: ";
+      given = std::string(arguments.front().starts_with('-') ? "unknown option "
+                                                             : "unknown subcommand ") +
+              quoted_text(arguments.front()) + "; expected a subcommand: ";
     }
     return given + "replay, study or eval (see " + tool_name + " --help)";
   }
+  // The parser's message may hold an argument as typed.
   std::string message = error.what();
   for (char& c : message) {
     if (c == '\n') {
       c = ' ';
     }
   }
+  message = printable(message);
   std::string help = tool_name;
   for (const CLI::App* command : app.get_subcommands()) {
     help += " " + command->get_name();
@@ -176,47 +252,75 @@ std::string usage_message(const CLI::ParseError& error, const CLI::App& app,
   return message + " (see " + help + " --help)";
 }
 
-}  // namespace
+constexpr const char* exit_codes_all =
+    "Exit codes: 0 done; 1 the replayed program start ended by the answer n; 2 wrong "
+    "arguments, before any work; 3 an input/output failure, named with the system's reason. "
+    "Interrupted by SIGINT or SIGTERM it removes its temporary files and exits 130 or 143.";
+constexpr const char* exit_codes_plain =
+    "Exit codes: 0 done; 2 wrong arguments, before any work; 3 an input/output failure, named "
+    "with the system's reason.";
+constexpr const char* outputs_note =
+    "FILE may be - for standard output; what the tool prints goes to standard error then. A "
+    "file is replaced only when complete, through symbolic links; a device or FIFO is written "
+    "as it is. Two options may not name the same file.";
 
-int run_lab(std::span<const std::string> arguments, const lab_streams& streams,
-            bool show_progress) {
+int run_command(std::span<const std::string> arguments, const lab_streams& streams,
+                bool error_is_terminal) {
   CLI::App app("Companion of stackgep: replays a program start, studies many, tries a chromosome.",
                tool_name);
   app.set_version_flag("--version", std::string(tool_name) + " " + STACKGEP_VERSION);
   app.require_subcommand(1, 1);
-  app.footer("Run 'stackgep-lab SUBCOMMAND --help' for the options and an example of each.");
+  app.footer(std::string("Run 'stackgep-lab SUBCOMMAND --help' for the options and an example "
+                         "of each.\n") +
+             exit_codes_all);
 
   replay_arguments replay;
   CLI::App* replay_command = app.add_subcommand(
       "replay", "Run the program start whose clock read the seed; print a one-line summary.");
   replay_command->footer(
-      "Example:\n  stackgep-lab replay --seed 1 --report report.txt --trace trace.csv\n"
-      "Exit code: the program's own, 0 or 1 when the answer n ended it; 2 for a wrong "
-      "argument.");
+      std::string("Example:\n  stackgep-lab replay --seed 1 --report report.txt --trace "
+                  "trace.csv\n") +
+      outputs_note + "\n" +
+      "Exit codes: the program's own, 0 or 1 when the answer n ended it; 2 wrong arguments, "
+      "before any work; 3 an input/output failure, named with the system's reason.");
   replay_command->add_option("--seed", replay.seed, "Clock seed 0..4294967295")->required();
   replay_command->add_option("--answer", replay.answer,
                              "Answer to the solution question, y or n (default y)");
-  replay_command->add_option("--report", replay.report,
-                             "Report file to append to, as if typed at the prompt");
-  replay_command->add_option("--trace", replay.trace, "CSV file, one row per evaluated pass");
+  replay_command
+      ->add_option("--report", replay.report, "Report file to append to, as if typed at the prompt")
+      ->type_name("FILE");
+  replay_command->add_option("--trace", replay.trace, "CSV file, one row per evaluated pass")
+      ->type_name("FILE");
   replay_command->add_flag("--json", replay.json, "Print the summary as one JSON object");
 
   study_arguments study;
   CLI::App* study_command = app.add_subcommand(
       "study", "Run every program start of a seed range, answered y, and measure it.");
   study_command->footer(
-      "Example:\n  stackgep-lab study --seeds 1-20 --jobs 2 --json study.json --plot study.svg");
+      std::string("Example:\n  stackgep-lab study --seeds 1-20 --jobs 2 --json study.json "
+                  "--plot study.svg\n") +
+      outputs_note + "\n" + exit_codes_plain);
   study_command->add_option("--seeds", study.seeds, "Clock seeds A-B, both included")->required();
   study_command->add_option("--jobs", study.jobs, "Threads (default: the machine's cores)");
-  study_command->add_option("--csv", study.csv, "CSV file: rates per start, curves by generation");
-  study_command->add_option("--json", study.json, "JSON file with the same content");
-  study_command->add_option("--plot", study.plot, "SVG file: P(i) and the fitness curves");
+  study_command->add_option("--csv", study.csv, "CSV file: rates per start, curves by generation")
+      ->type_name("FILE");
+  study_command->add_option("--json", study.json, "JSON file with the same content")
+      ->type_name("FILE");
+  study_command->add_option("--plot", study.plot, "SVG file: P(i) and the fitness curves")
+      ->type_name("FILE");
+  CLI::Option* progress_option =
+      study_command->add_flag("--progress", study.progress,
+                              "Show progress on standard error even when it is not a terminal");
+  study_command->add_flag("--quiet", study.quiet, "No progress, even on a terminal")
+      ->excludes(progress_option);
 
   eval_arguments eval;
   CLI::App* eval_command = app.add_subcommand(
       "eval", "Draw a chromosome's expression tree and run it on starting stacks.");
   eval_command->footer(
-      "Example:\n  stackgep-lab eval \"ARNuuuuuu ACNpppppp Cuuuuuuuu\" --stack sirun --stack \"\"");
+      std::string("Example:\n  stackgep-lab eval \"ARNuuuuuu ACNpppppp Cuuuuuuuu\" --stack "
+                  "sirun --stack \"\"\n") +
+      exit_codes_plain);
   eval_command
       ->add_option("chromosome", eval.chromosome,
                    "27 symbols of NRCAutp, three genes of 9, blanks between genes allowed")
@@ -258,16 +362,34 @@ int run_lab(std::span<const std::string> arguments, const lab_streams& streams,
       return run_replay(replay, streams);
     }
     if (study_command->parsed()) {
-      return run_study_command(study, streams, show_progress);
+      return run_study_command(study, streams, error_is_terminal);
     }
     return run_eval(eval, streams);
   } catch (const usage_error& error) {
     streams.error << tool_name << ": " << error.what() << '\n';
     return exit_usage;
+  } catch (const io_error& error) {
+    streams.error << tool_name << ": " << error.what() << '\n';
+    return exit_failure;
   } catch (const std::exception& error) {
     streams.error << tool_name << ": failed: " << error.what() << '\n';
     return exit_failure;
   }
+}
+
+}  // namespace
+
+int run_lab(std::span<const std::string> arguments, const lab_streams& streams,
+            bool error_is_terminal) {
+  const int exit_code = run_command(arguments, streams, error_is_terminal);
+  // One line for one failure: an output on standard output has told it already.
+  if (!streams.output.flush() && exit_code != exit_failure) {
+    streams.error << tool_name
+                  << ": writing standard output failed: " << write_failure_reason(streams.output)
+                  << '\n';
+    return exit_failure;
+  }
+  return exit_code;
 }
 
 }  // namespace stackgep::lab

@@ -7,18 +7,21 @@
 
 namespace stackgep::lab {
 
-// Exit codes beyond those of the program start that replay passes on.
-inline constexpr int exit_usage = 2;
-inline constexpr int exit_failure = 3;
+// Exit codes beyond those of the program start that replay passes on (0, and
+// 1 when the answer n ended it). An interruption ends the tool by its signal.
+inline constexpr int exit_usage = 2;    // wrong arguments, before any work
+inline constexpr int exit_failure = 3;  // an input/output failure, named with its reason
 
 struct lab_streams {
   std::ostream& output;
   std::ostream& error;
 };
 
-// Runs the tool on the arguments after its name. `show_progress` lets a
-// study keep a progress line on the error stream.
+// Runs the tool on the arguments after its name. `error_is_terminal` tells
+// whether the error stream is a terminal, where a study keeps its progress
+// line unless told otherwise. A failed write to `streams.output` ends in
+// exit_failure.
 int run_lab(std::span<const std::string> arguments, const lab_streams& streams,
-            bool show_progress = false);
+            bool error_is_terminal = false);
 
 }  // namespace stackgep::lab

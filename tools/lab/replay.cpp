@@ -91,6 +91,7 @@ replay_summary replay_program_start(std::uint32_t seed, char answer,
       run_with_report_file(seed, report_file_name, {input, console, errors}, &observer);
   summary.solution = observer.solution();
   summary.report_file_errors = report_file_errors_in(console.str());
+  summary.error_output = errors.str();
   return summary;
 }
 

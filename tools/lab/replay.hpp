@@ -31,6 +31,9 @@ struct replay_summary {
   std::optional<solution_pass> solution;
   // Lines the engine wrote to its console about the report file, each once.
   std::vector<std::string> report_file_errors;
+  // What the engine wrote to standard error: a failed write to the report
+  // file, named as the engine knew it, when the exit code is 3.
+  std::string error_output;
 
   [[nodiscard]] bool quit() const noexcept { return result.exit_code == exit_declined; }
 };
