@@ -77,8 +77,7 @@ void distinct_values(benchmark::State& state) {
         scalar_draws::distinct(random, last, values);
       },
       [last](random_generator& random, std::vector<int>& values) {
-        draw_stream draws(random);
-        draws.distinct(last, values);
+        draw_distinct(random, last, values);
       });
 }
 // Case letters (nine of 0..8) and gene recombination partners (twenty of

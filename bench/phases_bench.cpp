@@ -8,10 +8,12 @@
 
 #include "blockworld/fitness_cases.hpp"
 #include "chromosome/initial_population.hpp"
-#include "evaluation/interpreter.hpp"
-#include "evaluation/outcome_table/gene_outcomes.hpp"
+#include "evaluation/outcome_table/outcome_cache.hpp"
+#include "evaluation/outcome_table/outcome_fill.hpp"
+#include "evaluation/outcome_table/outcome_scoring.hpp"
+#include "evaluation/population_run.hpp"
 #include "evaluation/scoring.hpp"
-#include "evolution/statistics.hpp"
+#include "evolution/generation.hpp"
 #include "expression/do_until.hpp"
 #include "expression/expression_grid.hpp"
 #include "program/program.hpp"
@@ -24,11 +26,12 @@ namespace {
 population_store sample_population(random_generator& random) {
   population_store population;
   draw_population(random, population);
-  for (int n = 0; n < population_length; n += 7) {
-    const bool head = n % gene_length < head_length;
-    population.codes[n] = random_between(random, head ? 1 : 6, 8, 0);
-  }
-  rebuild_symbols(population);
+  population.change_codes([&random](population_codes& codes) {
+    for (int n = 0; n < population_length; n += 7) {
+      const bool head = n % gene_length < head_length;
+      codes[n] = random_between(random, head ? 1 : function_code_count + 1, code_count, 0);
+    }
+  });
   return population;
 }
 
@@ -40,24 +43,33 @@ void express_and_decompose(benchmark::State& state) {
   for (auto _ : state) {
     express_population(population, *expression);
     decompose_population(*expression, *do_until);
-    benchmark::DoNotOptimize(do_until->case_du_arg2_grids.data());
+    benchmark::DoNotOptimize(do_until->du_arg2_grids.data());
   }
 }
 BENCHMARK(express_and_decompose);
 
-void fitness_cases_with_working_copies(benchmark::State& state) {
+// The cases drawn, and the grids and worlds copied for every case as the
+// exact evaluation needs them.
+void fitness_cases_with_case_copies(benchmark::State& state) {
   random_generator random(1);
-  auto cases = std::make_unique<fitness_case_areas>();
+  const population_store population = sample_population(random);
+  auto expression = std::make_unique<expression_areas>();
+  auto do_until = std::make_unique<do_until_areas>();
+  express_population(population, *expression);
+  decompose_population(*expression, *do_until);
+  auto copies = std::make_unique<case_copies>();
+  case_worlds cases;
   for (auto _ : state) {
-    build_fitness_cases(random, *cases);
-    benchmark::DoNotOptimize(cases->work.data());
+    draw_fitness_cases(random, cases);
+    copy_for_cases(*expression, *do_until, cases, *copies);
+    benchmark::DoNotOptimize(copies->work.data());
   }
 }
-BENCHMARK(fitness_cases_with_working_copies);
+BENCHMARK(fitness_cases_with_case_copies);
 
 void fitness_cases_drawn_only(benchmark::State& state) {
   random_generator random(1);
-  std::array<world, case_count> cases;
+  case_worlds cases;
   for (auto _ : state) {
     draw_fitness_cases(random, cases);
     benchmark::DoNotOptimize(cases.data());
@@ -71,14 +83,16 @@ void execute_population_by_interpreter(benchmark::State& state) {
   const population_store population = sample_population(random);
   auto expression = std::make_unique<expression_areas>();
   auto do_until = std::make_unique<do_until_areas>();
-  auto cases = std::make_unique<fitness_case_areas>();
+  auto copies = std::make_unique<case_copies>();
+  case_worlds cases;
   fitness_scores scores;
   for (auto _ : state) {
     express_population(population, *expression);
     decompose_population(*expression, *do_until);
-    build_fitness_cases(random, *cases);
-    execute_population(*expression, *do_until, *cases);
-    score_population(*cases, scores);
+    draw_fitness_cases(random, cases);
+    copy_for_cases(*expression, *do_until, cases, *copies);
+    execute_population(*expression, *do_until, *copies);
+    score_population(copies->result_stacks, scores);
     benchmark::DoNotOptimize(scores.best_index);
   }
 }
@@ -91,7 +105,7 @@ void score_population_by_outcome_tables(benchmark::State& state) {
   random_generator random(1);
   const population_store population = sample_population(random);
   gene_outcome_cache cache;
-  std::array<world, case_count> cases;
+  case_worlds cases;
   fitness_scores scores;
   for (auto _ : state) {
     draw_fitness_cases(random, cases);
@@ -142,8 +156,7 @@ void gene_outcome_fills(benchmark::State& state) {
   const population_store population = sample_population(random);
   std::vector<expressed_gene> genes;
   for (int g = 0; g < gene_total; ++g) {
-    genes.push_back(
-        express_gene(gene_symbols(population.symbols.data() + g * gene_length, gene_length)));
+    genes.push_back(express_gene(population.gene(g / gene_count, g % gene_count)));
   }
   for (auto _ : state) {
     unsigned total = 0;
@@ -169,16 +182,11 @@ void breed_population(benchmark::State& state) {
   scores.best_fitness = 7.0;
   scores.best_index = 6;
   run_records records;
-  std::ostringstream console;
-  std::ostringstream report;
-  const std::string name = "/dev/null";
-  const report_channel channel{name, console};
   generation_statistics statistics;
   for (auto _ : state) {
     population_store population = start;
     int generation_index = 1;
-    const generation_context context{scores, population, records, generation_index,
-                                     random, channel,    report};
+    const generation_context context{scores, population, records, generation_index, random};
     benchmark::DoNotOptimize(finish_generation(context, statistics));
   }
 }

@@ -1,7 +1,5 @@
 #include "blockworld/fitness_cases.hpp"
 
-#include <algorithm>
-
 namespace stackgep {
 
 stack_cells draw_case_stack(draw_stream& draws) noexcept {
@@ -19,29 +17,13 @@ stack_cells draw_case_stack(draw_stream& draws) noexcept {
   return stack;
 }
 
-stack_cells draw_case_stack(random_generator& random) noexcept {
-  draw_stream draws(random);
-  return draw_case_stack(draws);
-}
-
-void draw_fitness_cases(random_generator& random, std::array<world, case_count>& cases) noexcept {
-  draw_stream draws(random);
-  for (int c = 0; c < random_case_count; ++c) {
-    cases[c] = make_world(draw_case_stack(draws));
-  }
-  cases[random_case_count] = make_world(stack_of(""));
-}
-
-void build_fitness_cases(random_generator& random, fitness_case_areas& areas) noexcept {
-  draw_fitness_cases(random, areas.cases);
-  for (int c = 0; c < case_count; ++c) {
-    for (int k = 0; k < population_size; ++k) {
-      areas.work[work_index(c, k)] = areas.cases[c];
+void draw_fitness_cases(random_generator& random, case_worlds& cases) noexcept {
+  with_draw_stream(random, [&cases](draw_stream& draws) {
+    for (int c = 0; c < random_case_count; ++c) {
+      cases[c] = make_world(draw_case_stack(draws));
     }
-  }
-  for (stack_cells& result : areas.result_stacks) {
-    result.fill(0);
-  }
+  });
+  cases[random_case_count] = make_world(stack_of(""));
 }
 
 }  // namespace stackgep

@@ -1,5 +1,7 @@
 // The meaning of the function and terminal set: node values, truth, and the
-// two moves ("R" takes the top block away, "C" puts the next needed letter on).
+// two moves (removal takes the top block away, placement puts the next needed
+// letter on). Terminals are told apart by the sensor their alphabet row
+// names, so these read the world only through its three sensors.
 #pragma once
 
 #include "blockworld/world.hpp"
@@ -8,6 +10,8 @@ namespace stackgep {
 
 inline constexpr char true_value = 'V';
 inline constexpr char false_value = 'F';
+static_assert(role_of(true_value) == symbol_role::none && role_of(false_value) == symbol_role::none,
+              "truth values are no symbols");
 
 // "V" or "F" for a node value ("u", "t", "p", "V", "F") on the world.
 [[nodiscard]] char truth_of(char value, const world& w) noexcept;

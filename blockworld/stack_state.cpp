@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "evaluation/scoring.hpp"
-
 namespace stackgep {
 
 int state_of_stack(const stack_cells& stack) noexcept {
@@ -49,23 +47,6 @@ const std::array<state_world, stack_state_count>& representative_worlds() noexce
     return table;
   }();
   return worlds;
-}
-
-const std::array<int, stack_state_count + 1>& points_of_states() noexcept {
-  static const std::array<int, stack_state_count + 1> points = [] {
-    std::array<int, stack_state_count + 1> table{};
-    for (int state = 0; state < stack_state_count; ++state) {
-      stack_cells stack;
-      if (representative_stack(state, stack)) {
-        table[state] = score_case(stack);
-      }
-    }
-    stack_cells failed;
-    failed.fill('-');
-    table[failed_state] = score_case(failed);
-    return table;
-  }();
-  return points;
 }
 
 }  // namespace stackgep

@@ -14,7 +14,8 @@
 
 namespace stackgep {
 
-inline constexpr int stack_state_count = 55;
+// Heights 0..9 of the classic word, each with correct runs 0..h.
+inline constexpr int stack_state_count = (stack_capacity + 1) * (stack_capacity + 2) / 2;
 // Outcome values beside the states: the case failed, or not yet known.
 inline constexpr std::uint8_t failed_state = stack_state_count;
 inline constexpr std::uint8_t unknown_state = 0xFF;
@@ -36,8 +37,5 @@ struct state_world {
   bool exists = false;  // false for the state without a stack
 };
 [[nodiscard]] const std::array<state_world, stack_state_count>& representative_worlds() noexcept;
-
-// Points of a final stack in each state, and 0 for a failed case.
-[[nodiscard]] const std::array<int, stack_state_count + 1>& points_of_states() noexcept;
 
 }  // namespace stackgep

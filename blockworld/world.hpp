@@ -5,12 +5,13 @@
 #include <array>
 #include <string_view>
 
-#include "chromosome/symbols.hpp"
+#include "chromosome/alphabet.hpp"
 
 namespace stackgep {
 
 inline constexpr std::string_view target_word = "universal";
-inline constexpr int stack_capacity = 9;
+// A stack holds at most the whole word.
+inline constexpr int stack_capacity = static_cast<int>(target_word.size());
 
 // Sensor values that name no block.
 inline constexpr char no_block = '*';

@@ -19,7 +19,7 @@ constexpr bool quiet = !Observer::watching;
 template <typename Observer>
 int walk_levels(const char* program, char* values, int stop_cell, world& w,
                 Observer& observer) noexcept(quiet<Observer>) {
-  // Level 4 holds no node with arguments; every argument lies one level below
+  // The last level holds no node with arguments; every argument lies one level below
   // its node and is evaluated before it.
   for (int level = grid_levels - 2; level >= 0; --level) {
     if (program[grid_cell(level + 1, 0)] == empty_cell) {
@@ -36,31 +36,57 @@ int walk_levels(const char* program, char* values, int stop_cell, world& w,
       // The rules are tried in this order; the first that matches applies.
       if (is_arity_marker(symbol)) {
         argument += marker_arity(symbol);
-      } else if (is_arity_marker(value)) {
+        continue;
+      }
+      if (is_arity_marker(value)) {
         // Inside a loop that has already finished.
         argument += marker_arity(value);
-      } else if (value == finished_marker) {
+        continue;
+      }
+      if (value == finished_marker) {
         values[cell] = true_value;
         argument += 2;
         // In the gene walk the node's own cell holds the marker: it is an "A".
-        observer.on_node(cell, 'A', finished_marker, finished_marker, true_value, w);
-      } else if (is_terminal_symbol(symbol)) {
-        // A terminal's value is its own symbol, already in the value grid.
-      } else if (symbol == 'A' && cell == stop_cell) {
-        return argument;
-      } else if (symbol == 'N' || symbol == 'R' || symbol == 'C') {
-        const char x = values[grid_cell(level + 1, argument)];
-        values[cell] = symbol == 'N'   ? apply_not(x, w)
-                       : symbol == 'R' ? apply_remove(x, w)
-                                       : apply_move(x, w);
-        argument += 1;
-        observer.on_node(cell, symbol, x, 0, values[cell], w);
-      } else if (symbol == equal_symbol) {
-        const char x = values[grid_cell(level + 1, argument)];
-        const char y = values[grid_cell(level + 1, argument + 1)];
-        values[cell] = apply_equal(x, y, w);
-        argument += 2;
-        observer.on_node(cell, symbol, x, y, values[cell], w);
+        observer.on_node(cell, do_until_symbol, finished_marker, finished_marker, true_value, w);
+        continue;
+      }
+      // The value of the node's n-th argument, one level below.
+      const auto argument_value = [values, level, argument](int n) {
+        return values[grid_cell(level + 1, argument + n)];
+      };
+      switch (role_of(symbol)) {
+        case symbol_role::terminal:
+          // A terminal's value is its own symbol, already in the value grid.
+          break;
+        case symbol_role::do_until:
+          // A loop that has not finished: the walk of its own body or
+          // condition ends here; any other walk passes it by.
+          if (cell == stop_cell) {
+            return argument;
+          }
+          break;
+        case symbol_role::negation:
+          values[cell] = apply_not(argument_value(0), w);
+          observer.on_node(cell, symbol, argument_value(0), 0, values[cell], w);
+          argument += 1;
+          break;
+        case symbol_role::removal:
+          values[cell] = apply_remove(argument_value(0), w);
+          observer.on_node(cell, symbol, argument_value(0), 0, values[cell], w);
+          argument += 1;
+          break;
+        case symbol_role::placement:
+          values[cell] = apply_move(argument_value(0), w);
+          observer.on_node(cell, symbol, argument_value(0), 0, values[cell], w);
+          argument += 1;
+          break;
+        case symbol_role::equality:
+          values[cell] = apply_equal(argument_value(0), argument_value(1), w);
+          observer.on_node(cell, symbol, argument_value(0), argument_value(1), values[cell], w);
+          argument += 2;
+          break;
+        case symbol_role::none:
+          break;
       }
     }
   }
@@ -130,11 +156,13 @@ bool loop_until(const gene_program& program, const gene_case_grids& grids, int n
       // The condition is the node's second argument; a finished nested loop
       // there counts as true.
       condition_cell = grid_cell(level + 1, argument + 1);
-      holds = condition[condition_cell] == 'A' ? true_value
-                                               : truth_of(condition_values[condition_cell], w);
+      holds = condition[condition_cell] == do_until_symbol
+                  ? true_value
+                  : truth_of(condition_values[condition_cell], w);
     }
     if constexpr (Observer::watching) {
-      const bool nested_loop = condition_cell != no_stop_cell && condition[condition_cell] == 'A';
+      const bool nested_loop =
+          condition_cell != no_stop_cell && condition[condition_cell] == do_until_symbol;
       observer.on_condition(
           n, condition_cell,
           nested_loop || condition_cell == no_stop_cell ? holds : condition_values[condition_cell],
@@ -185,53 +213,6 @@ bool run_gene(const gene_program& program, const gene_case_grids& grids, world& 
 bool run_gene(const gene_program& program, const gene_case_grids& grids, world& w,
               interpreter_observer& observer, loop_ending ending) {
   return run_loops_and_walk(program, grids, w, ending, observer);
-}
-
-gene_program program_of(const expression_areas& expression, const do_until_areas& do_until,
-                        int gene) noexcept {
-  const int offset = du_entry_offset(gene, 0);
-  return gene_program{
-      do_until.du_arg1_grids.data() + offset,
-      do_until.du_arg2_grids.data() + offset,
-      do_until.du_level.data() + gene * du_entries_per_gene,
-      do_until.du_slot.data() + gene * du_entries_per_gene,
-      expression.du_count[gene],
-  };
-}
-
-gene_case_grids case_grids_of(expression_areas& expression, do_until_areas& do_until,
-                              int fitness_case, int gene) noexcept {
-  const int offset = fitness_case * du_population_length + du_entry_offset(gene, 0);
-  return gene_case_grids{
-      expression.case_grid_of(fitness_case, gene).data(),
-      do_until.case_du_loop_grids.data() + offset,
-      do_until.case_du_arg1_grids.data() + offset,
-      do_until.case_du_arg2_grids.data() + offset,
-  };
-}
-
-void execute_population(expression_areas& expression, do_until_areas& do_until,
-                        fitness_case_areas& cases) noexcept {
-  for (int c = 0; c < case_count; ++c) {
-    for (int k = 0; k < population_size; ++k) {
-      world& w = cases.work[work_index(c, k)];
-      char* first_gene_root = expression.case_grid_of(c, gene_index(k, 0)).data();
-      for (int j = 0; j < gene_count; ++j) {
-        const int g = gene_index(k, j);
-        if (!run_gene(program_of(expression, do_until, g),
-                      case_grids_of(expression, do_until, c, g), w)) {
-          *first_gene_root = failure_marker;
-          break;
-        }
-      }
-      stack_cells& result = cases.result_stacks[work_index(c, k)];
-      if (*first_gene_root == failure_marker) {
-        result.fill(failure_marker);
-      } else {
-        result = w.stack;
-      }
-    }
-  }
 }
 
 }  // namespace stackgep

@@ -2,7 +2,6 @@
 // its grids; its do-until loops run to their end first, in execution order.
 #pragma once
 
-#include "blockworld/fitness_cases.hpp"
 #include "blockworld/world.hpp"
 #include "evaluation/interpreter_observer.hpp"
 #include "expression/do_until.hpp"
@@ -10,7 +9,6 @@
 
 namespace stackgep {
 
-inline constexpr int du_iteration_limit = 20;
 inline constexpr char finished_marker = 'W';
 inline constexpr char failure_marker = '-';
 inline constexpr int no_stop_cell = -1;
@@ -68,17 +66,5 @@ bool run_gene(const gene_program& program, const gene_case_grids& grids, world& 
 // evaluated node and condition, in the order the interpreter performs them.
 bool run_gene(const gene_program& program, const gene_case_grids& grids, world& w,
               interpreter_observer& observer, loop_ending ending = loop_ending::at_limit);
-
-// The program and case grids of gene G on case c in the population areas.
-[[nodiscard]] gene_program program_of(const expression_areas& expression,
-                                      const do_until_areas& do_until, int gene) noexcept;
-[[nodiscard]] gene_case_grids case_grids_of(expression_areas& expression, do_until_areas& do_until,
-                                            int fitness_case, int gene) noexcept;
-
-// Runs every chromosome on every case, case by case, its three genes one after
-// another on its working stack, and writes the final stacks (nine "-" for a
-// failed case) to the results.
-void execute_population(expression_areas& expression, do_until_areas& do_until,
-                        fitness_case_areas& cases) noexcept;
 
 }  // namespace stackgep

@@ -1,22 +1,19 @@
 // Recombination: one-point crossover of one pair and gene exchange between
-// ten pairs.
+// pairs. Both make single draws of different kinds, so each runs on a stream
+// of draws and is handed only the stream.
 #pragma once
 
-#include "chromosome/symbols.hpp"
+#include "chromosome/population.hpp"
 #include "random/draw_stream.hpp"
-#include "random/generator.hpp"
 
 namespace stackgep {
 
-inline constexpr int gene_recombination_pairs = 10;
+// Two distinct chromosomes exchange every position from a drawn point
+// 1..chromosome_length - 1 on.
+void recombine_one_point(draw_stream& draws, population_codes& codes) noexcept;
 
-// Two distinct chromosomes exchange every position from a drawn point 1..26 on.
-void recombine_one_point(draw_stream& draws, population_store& population) noexcept;
-void recombine_one_point(random_generator& random, population_store& population) noexcept;
-
-// Twenty distinct chromosomes, drawn before any gene, form ten pairs; each pair
-// exchanges one drawn gene.
-void recombine_genes(draw_stream& draws, population_store& population) noexcept;
-void recombine_genes(random_generator& random, population_store& population) noexcept;
+// 2 x gene_recombination_pairs distinct chromosomes, drawn before any gene,
+// form the pairs; each pair exchanges one drawn gene.
+void recombine_genes(draw_stream& draws, population_codes& codes) noexcept;
 
 }  // namespace stackgep

@@ -4,18 +4,15 @@
 
 #include <array>
 
-#include "chromosome/symbols.hpp"
+#include "chromosome/population.hpp"
+#include "settings/classic.hpp"
 
 namespace stackgep {
-
-inline constexpr int generation_count = 100;
-
-using chromosome_symbols = std::array<char, chromosome_length>;
 
 struct run_records {
   // Entry g: best fitness of generation g, written when generation g breeds.
   std::array<double, generation_count> best_fitness_history{};
-  // Row g: the 27 symbols of generation g's best chromosome, read by elitism.
+  // Row g: the symbols of generation g's best chromosome, read by elitism.
   std::array<chromosome_symbols, generation_count> best_chromosome_history{};
 
   void clear() noexcept {

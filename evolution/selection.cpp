@@ -59,17 +59,17 @@ int chromosome_at(const roulette_wheel& wheel, int spin) noexcept {
 }
 
 void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
-                        random_generator& random, population_store& population) noexcept {
+                        random_generator& random, population_codes& codes) noexcept {
   const roulette_wheel wheel = build_roulette_wheel(
       scores.fitness_values, statistics.average_fitness, statistics.relative_fitness_sum);
   const int total = wheel[population_size - 1];
   std::array<int, population_size> spins{};
   random_run_between(random, 1, total, 0, spins);
-  const std::array<int, population_length> old = population.codes;
+  const population_codes old = codes;
   for (int k = 0; k < population_size; ++k) {
     const int selected = chromosome_at(wheel, spins[k]);
     std::copy_n(old.begin() + population_index(selected, 0, 0), chromosome_length,
-                population.codes.begin() + population_index(k, 0, 0));
+                codes.begin() + population_index(k, 0, 0));
   }
 }
 
@@ -78,11 +78,7 @@ void insert_elite(int generation_index, const run_records& records,
   if (generation_index < 1) {
     return;
   }
-  const chromosome_symbols& best = records.best_chromosome_history[generation_index - 1];
-  for (int p = 0; p < chromosome_length; ++p) {
-    population.symbols[p] = best[p];
-    code_of_symbol(best[p], population.codes[p]);
-  }
+  population.place_chromosome(0, records.best_chromosome_history[generation_index - 1]);
 }
 
 }  // namespace stackgep

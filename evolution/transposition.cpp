@@ -1,7 +1,7 @@
 #include "evolution/transposition.hpp"
 
 #include <algorithm>
-#include <cstdint>
+#include <array>
 
 namespace stackgep {
 
@@ -13,13 +13,12 @@ using row_operator = void (*)(draw_stream&, const_chromosome_codes, chromosome_c
 // order, makes all its draws and gets its new row from its old row. A new row
 // reads only its own old row and the chosen rows are distinct, so rewriting
 // them in place leaves what rebuilding the population from its old state would.
-void transpose_chosen(draw_stream& draws, population_store& population,
+void transpose_chosen(draw_stream& draws, population_codes& codes,
                       row_operator transpose) noexcept {
   std::array<int, transposed_chromosomes> chosen{};
   draw_distinct_chromosomes(draws, chosen);
   for (const int c : chosen) {
-    const chromosome_codes row(population.codes.data() + population_index(c, 0, 0),
-                               chromosome_length);
+    const chromosome_codes row(codes.data() + population_index(c, 0, 0), chromosome_length);
     std::array<int, chromosome_length> old{};
     std::copy(row.begin(), row.end(), old.begin());
     transpose(draws, old, row);
@@ -42,18 +41,18 @@ bool is_function_code(int code) noexcept {
   return code >= 1 && code <= function_code_count;
 }
 
+// A transposon length chosen by a draw of 1..transposon_length_choices.
+int draw_length(draw_stream& draws, const transposon_lengths& lengths) noexcept {
+  return lengths[static_cast<std::size_t>(draws.between(1, transposon_length_choices) - 1)];
+}
+
 }  // namespace
 
 void draw_distinct_chromosomes(draw_stream& draws, std::span<int> chosen) noexcept {
-  static_assert(population_size <= 32, "the drawn chromosomes fit one bit each");
-  // The draws of random_between(0, 29) one after another; an index already
-  // chosen is passed over.
+  // The draws of random_between(0, population_size - 1) one after another; an
+  // index already chosen is passed over. The stream takes them as bits of
+  // one word, which settings/classic.hpp keeps the population size within.
   draws.distinct(population_size - 1, chosen);
-}
-
-void draw_distinct_chromosomes(random_generator& random, std::span<int> chosen) noexcept {
-  draw_stream draws(random);
-  draw_distinct_chromosomes(draws, chosen);
 }
 
 void transpose_root_insertion_row(draw_stream& draws, const_chromosome_codes old_row,
@@ -72,15 +71,9 @@ void transpose_root_insertion_row(draw_stream& draws, const_chromosome_codes old
     std::copy(old_row.begin(), old_row.end(), new_row.begin());
     return;
   }
-  const int length = ris_lengths[draws.between(1, 3) - 1];
+  const int length = draw_length(draws, root_transposon_lengths);
   insert_into_head(old_row, new_row, gene, root,
                    std::span<const int>(old_row.data() + transposon, length));
-}
-
-void transpose_root_insertion_row(random_generator& random, const_chromosome_codes old_row,
-                                  chromosome_codes new_row) noexcept {
-  draw_stream draws(random);
-  transpose_root_insertion_row(draws, old_row, new_row);
 }
 
 void transpose_insertion_row(draw_stream& draws, const_chromosome_codes old_row,
@@ -89,15 +82,9 @@ void transpose_insertion_row(draw_stream& draws, const_chromosome_codes old_row,
   const int source = draws.between(0, chromosome_length - 2);
   const int root = gene * gene_length;
   const int target = draws.between(root + 1, root + 2);
-  const int length = is_lengths[draws.between(1, 3) - 1];
+  const int length = draw_length(draws, insertion_transposon_lengths);
   insert_into_head(old_row, new_row, gene, target,
                    std::span<const int>(old_row.data() + source, length));
-}
-
-void transpose_insertion_row(random_generator& random, const_chromosome_codes old_row,
-                             chromosome_codes new_row) noexcept {
-  draw_stream draws(random);
-  transpose_insertion_row(draws, old_row, new_row);
 }
 
 void transpose_gene_row(draw_stream& draws, const_chromosome_codes old_row,
@@ -108,37 +95,16 @@ void transpose_gene_row(draw_stream& draws, const_chromosome_codes old_row,
   std::copy_n(old_row.begin(), moved * gene_length, new_row.begin() + gene_length);
 }
 
-void transpose_gene_row(random_generator& random, const_chromosome_codes old_row,
-                        chromosome_codes new_row) noexcept {
-  draw_stream draws(random);
-  transpose_gene_row(draws, old_row, new_row);
+void transpose_root_insertion(draw_stream& draws, population_codes& codes) noexcept {
+  transpose_chosen(draws, codes, transpose_root_insertion_row);
 }
 
-void transpose_root_insertion(draw_stream& draws, population_store& population) noexcept {
-  transpose_chosen(draws, population, transpose_root_insertion_row);
+void transpose_insertion(draw_stream& draws, population_codes& codes) noexcept {
+  transpose_chosen(draws, codes, transpose_insertion_row);
 }
 
-void transpose_insertion(draw_stream& draws, population_store& population) noexcept {
-  transpose_chosen(draws, population, transpose_insertion_row);
-}
-
-void transpose_gene(draw_stream& draws, population_store& population) noexcept {
-  transpose_chosen(draws, population, transpose_gene_row);
-}
-
-void transpose_root_insertion(random_generator& random, population_store& population) noexcept {
-  draw_stream draws(random);
-  transpose_root_insertion(draws, population);
-}
-
-void transpose_insertion(random_generator& random, population_store& population) noexcept {
-  draw_stream draws(random);
-  transpose_insertion(draws, population);
-}
-
-void transpose_gene(random_generator& random, population_store& population) noexcept {
-  draw_stream draws(random);
-  transpose_gene(draws, population);
+void transpose_gene(draw_stream& draws, population_codes& codes) noexcept {
+  transpose_chosen(draws, codes, transpose_gene_row);
 }
 
 }  // namespace stackgep

@@ -10,6 +10,7 @@ namespace {
 
 // Cells kept unmasked, one bit per cell.
 using kept_cells = std::uint32_t;
+static_assert(grid_cells <= 32, "a grid's cells fit the bits of kept_cells");
 
 // Where the arguments of the cells of a grid start: entry (L, s) is the sum of
 // the arities of slots 0..s-1 of level L, which is the slot on level L + 1 of
@@ -97,7 +98,7 @@ void decompose_gene(const_grid_view grid, int du_count, const gene_do_until_view
   for (int level = grid_levels - 1; level >= 0; --level) {
     for (int slot = 0; slot < grid_slots && n < entries; ++slot) {
       const int node_cell = grid_cell(level, slot);
-      if (grid[node_cell] != 'A') {
+      if (grid[node_cell] != do_until_symbol) {
         continue;
       }
       mask_grid(grid, markers, subtree(arguments, level, slot),
@@ -123,9 +124,6 @@ void decompose_population(const expression_areas& expression, do_until_areas& ar
   areas.du_arg2_grids.fill(0);
   areas.du_level.fill(0);
   areas.du_slot.fill(0);
-  areas.case_du_loop_grids.fill(0);
-  areas.case_du_arg1_grids.fill(0);
-  areas.case_du_arg2_grids.fill(0);
 
   for (int g = 0; g < gene_total; ++g) {
     const int offset = du_entry_offset(g, 0);
@@ -137,17 +135,6 @@ void decompose_population(const expression_areas& expression, do_until_areas& ar
         std::span<int>(areas.du_slot.data() + g * du_entries_per_gene, du_entries_per_gene),
     };
     decompose_gene(expression.grid_of(g), expression.du_count[g], view);
-  }
-
-  for (int c = 0; c < case_count; ++c) {
-    for (int g = 0; g < gene_total; ++g) {
-      const int used = expression.du_count[g] * grid_cells;
-      const int from = du_entry_offset(g, 0);
-      const int to = c * du_population_length + from;
-      std::copy_n(areas.du_loop_grids.begin() + from, used, areas.case_du_loop_grids.begin() + to);
-      std::copy_n(areas.du_arg1_grids.begin() + from, used, areas.case_du_arg1_grids.begin() + to);
-      std::copy_n(areas.du_arg2_grids.begin() + from, used, areas.case_du_arg2_grids.begin() + to);
-    }
   }
 }
 

@@ -10,13 +10,20 @@
 
 namespace stackgep {
 
+// Room for ten loops per gene in the areas, although a gene holds at most
+// head_length "A" nodes (only head positions hold functions).
 inline constexpr int du_entries_per_gene = 10;
+static_assert(du_entries_per_gene >= head_length);
 inline constexpr int du_gene_length = du_entries_per_gene * grid_cells;
 inline constexpr int du_population_length = gene_total * du_gene_length;
 
 inline constexpr char leaf_marker = '!';
 inline constexpr char one_argument_marker = '1';
 inline constexpr char two_argument_marker = '2';
+static_assert(role_of(leaf_marker) == symbol_role::none &&
+                  role_of(one_argument_marker) == symbol_role::none &&
+                  role_of(two_argument_marker) == symbol_role::none,
+              "markers are no symbols");
 
 // The marker that stands for a symbol in a masked cell: it keeps only how many
 // argument cells the symbol takes. "#" is never masked.
@@ -75,21 +82,16 @@ struct gene_do_until_view {
 // as they are.
 void decompose_gene(const_grid_view grid, int du_count, const gene_do_until_view& out) noexcept;
 
-// The do-until grids of the whole population, with one copy of each grid
-// area per fitness case (copy c of gene G, entry n at 22500c + 250G + 25n).
+// The do-until grids of the whole population.
 struct do_until_areas {
   std::array<char, du_population_length> du_loop_grids{};
   std::array<char, du_population_length> du_arg1_grids{};
   std::array<char, du_population_length> du_arg2_grids{};
   std::array<int, gene_total * du_entries_per_gene> du_level{};
   std::array<int, gene_total * du_entries_per_gene> du_slot{};
-  std::array<char, case_count * du_population_length> case_du_loop_grids{};
-  std::array<char, case_count * du_population_length> case_du_arg1_grids{};
-  std::array<char, case_count * du_population_length> case_du_arg2_grids{};
 };
 
-// Clears every area, decomposes all 90 genes and makes the ten case copies of
-// the entries in use.
+// Clears every area and decomposes every gene of the population.
 void decompose_population(const expression_areas& expression, do_until_areas& areas) noexcept;
 
 }  // namespace stackgep

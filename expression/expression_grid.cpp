@@ -21,7 +21,7 @@ int translate_gene(gene_symbols gene, grid_view grid) noexcept {
 }
 
 int count_do_until(const_grid_view grid) noexcept {
-  return static_cast<int>(std::count(grid.begin(), grid.end(), 'A'));
+  return static_cast<int>(std::count(grid.begin(), grid.end(), do_until_symbol));
 }
 
 void express_population(const population_store& population, expression_areas& areas) noexcept {
@@ -29,14 +29,9 @@ void express_population(const population_store& population, expression_areas& ar
   for (int chromosome = 0; chromosome < population_size; ++chromosome) {
     for (int gene = 0; gene < gene_count; ++gene) {
       const int g = gene_index(chromosome, gene);
-      translate_gene(gene_symbols(population.symbols.data() + population_index(chromosome, gene, 0),
-                                  gene_length),
+      translate_gene(population.gene(chromosome, gene),
                      grid_view(areas.expression_grid.data() + g * grid_cells, grid_cells));
     }
-  }
-  for (int c = 0; c < case_count; ++c) {
-    std::copy(areas.expression_grid.begin(), areas.expression_grid.end(),
-              areas.case_expression_grids.begin() + c * population_grid_length);
   }
   for (int g = 0; g < gene_total; ++g) {
     areas.du_count[g] = count_do_until(areas.grid_of(g));

@@ -3,14 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "blockworld/fitness_cases.hpp"
 #include "chromosome/initial_population.hpp"
-#include "evaluation/interpreter.hpp"
-#include "evaluation/outcome_table/gene_outcomes.hpp"
+#include "evolution/generation.hpp"
 #include "evolution/selection.hpp"
-#include "evolution/statistics.hpp"
-#include "expression/do_until.hpp"
-#include "expression/expression_grid.hpp"
+#include "program/banner.hpp"
 #include "program/report_file.hpp"
 #include "program/solution_report.hpp"
 #include "random/generator.hpp"
@@ -19,59 +15,18 @@ namespace stackgep {
 
 namespace {
 
-// The grids of every gene and their case copies, for evaluation by running
-// the interpreter on every chromosome and case.
-struct interpreter_areas {
-  expression_areas expression;
-  do_until_areas do_until;
-};
-
-// Every area of a program start, allocated once at its fixed size; of the two
-// ways to evaluate a population, only the areas of the one in use.
+// Every area of a program start, allocated once at its fixed size.
 struct program_state {
-  explicit program_state(evaluation_mode mode)
-      : interpreter(mode == evaluation_mode::exact ? std::make_unique<interpreter_areas>()
-                                                   : nullptr),
-        outcomes(mode == evaluation_mode::tabled ? std::make_unique<gene_outcome_cache>()
-                                                 : nullptr) {}
+  explicit program_state(evaluation_mode mode) : evaluator(mode) {}
 
   population_store population;
   population_store evaluated;  // the evaluated population, kept for an observer
   run_records records;
-  fitness_case_areas cases;
+  case_worlds cases;
   fitness_scores scores;
   generation_statistics statistics;
-  std::array<char, gene_count * grid_cells> best_grids{};
-  std::unique_ptr<interpreter_areas> interpreter;
-  std::unique_ptr<gene_outcome_cache> outcomes;
+  population_evaluator evaluator;
 };
-
-void write_banner(std::ostream& report) {
-  auto line = [&report](const std::string& text) { report << text << '\n' << std::flush; };
-  line("Number of runs: " + std::to_string(run_count));
-  line("Number of generations: " + std::to_string(generation_count));
-  line("Population size: " + std::to_string(population_size));
-  line("Maximum fitness: " + std::to_string(max_fitness));
-  line("");
-  line("Function and terminal set: ");
-  line("C- move to stack, R- remove from stack, N- not, '='- equal, A- do until true");
-  line("u- current stack, t- top correct block, p- next needed block");
-  line("");
-}
-
-pass_outcome outcome_of(generation_outcome outcome) noexcept {
-  switch (outcome) {
-    case generation_outcome::bred:
-      return pass_outcome::bred;
-    case generation_outcome::refilled:
-      return pass_outcome::refilled;
-    case generation_outcome::regenerated:
-      return pass_outcome::regenerated;
-    case generation_outcome::extinct:
-      break;
-  }
-  return pass_outcome::extinct;
-}
 
 // A run succeeds when any generation recorded the maximum fitness.
 bool run_succeeded(const run_records& records) noexcept {
@@ -81,36 +36,6 @@ bool run_succeeded(const run_records& records) noexcept {
     }
   }
   return false;
-}
-
-// Evaluates the population of one pass and leaves its cases and scores in the
-// state. Returns the expression grids of the best chromosome.
-chromosome_grids evaluate_population(evaluation_mode mode, random_generator& random,
-                                     program_state& state) {
-  if (mode == evaluation_mode::exact) {
-    interpreter_areas& areas = *state.interpreter;
-    express_population(state.population, areas.expression);
-    decompose_population(areas.expression, areas.do_until);
-    build_fitness_cases(random, state.cases);
-    execute_population(areas.expression, areas.do_until, state.cases);
-    score_population(state.cases, state.scores);
-    return chromosome_grids(areas.expression.expression_grid.data() +
-                                gene_index(state.scores.best_index, 0) * grid_cells,
-                            gene_count * grid_cells);
-  }
-  draw_fitness_cases(random, state.cases.cases);
-  score_population_by_outcomes(state.population, states_of_cases(state.cases.cases),
-                               *state.outcomes, state.scores);
-  // Only the solution report reads the grids, and only of a perfect chromosome.
-  if (state.scores.best_fitness == static_cast<double>(max_fitness)) {
-    for (int j = 0; j < gene_count; ++j) {
-      translate_gene(gene_symbols(state.population.symbols.data() +
-                                      population_index(state.scores.best_index, j, 0),
-                                  gene_length),
-                     grid_view(state.best_grids.data() + j * grid_cells, grid_cells));
-    }
-  }
-  return state.best_grids;
 }
 
 // A failed console write ends the program start with exit code 3 and a line
@@ -174,21 +99,22 @@ program_result run_with_report_file(std::uint32_t seed, const std::string& repor
     return result;
   };
   bool solution_reported = false;
-  const report_channel channel{report_file_name, console};
   const solution_channel answer_channel{report, streams.input, console};
   const auto state = std::make_unique<program_state>(mode);
 
   for (int run_index = 0; run_index < run_count; ++run_index) {
     console << "Run N: " << run_index << '\n' << std::flush;
     state->population.clear();
-    generate_population(channel, random, state->population);
+    reopen_report_file(report_file_name, console);
+    draw_population(random, state->population);
     state->records.clear();
     int generation_index = 0;
 
     while (generation_index < generation_count) {
       insert_elite(generation_index, state->records, state->population);
-      const chromosome_grids best_grids = evaluate_population(mode, random, *state);
-      const user_answer answer = report_solution(state->scores, best_grids, state->cases.cases,
+      const chromosome_grids best_grids =
+          state->evaluator.evaluate(random, state->population, state->cases, state->scores);
+      const user_answer answer = report_solution(state->scores, best_grids, state->cases,
                                                  solution_reported, answer_channel);
       const std::uint32_t random_state = random.state();
       if (observer != nullptr) {
@@ -197,20 +123,30 @@ program_result run_with_report_file(std::uint32_t seed, const std::string& repor
       if (answer == user_answer::quit) {
         if (observer != nullptr) {
           observer->on_pass(pass_record{
-              run_index, generation_index, state->evaluated, state->cases.cases, state->scores,
+              run_index, generation_index, state->evaluated, state->cases, state->scores,
               compute_statistics(state->scores).average_fitness, random_state, pass_outcome::quit});
         }
         return finish(exit_declined);
       }
 
       const int evaluated_generation = generation_index;
-      const generation_context context{
-          state->scores, state->population, state->records, generation_index,
-          random,        channel,           report};
+      const generation_context context{state->scores, state->population, state->records,
+                                       generation_index, random};
       const generation_outcome outcome = finish_generation(context, state->statistics);
+      switch (outcome) {
+        case generation_outcome::refilled:
+        case generation_outcome::regenerated:
+          reopen_report_file(report_file_name, console);
+          break;
+        case generation_outcome::extinct:
+          write_extinction_notice(report);
+          break;
+        case generation_outcome::bred:
+          break;
+      }
       if (observer != nullptr) {
         observer->on_pass(pass_record{
-            run_index, evaluated_generation, state->evaluated, state->cases.cases, state->scores,
+            run_index, evaluated_generation, state->evaluated, state->cases, state->scores,
             state->statistics.average_fitness, random_state, outcome_of(outcome)});
       }
     }

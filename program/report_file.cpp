@@ -37,4 +37,17 @@ void report_file::close() {
   stream_.setstate(std::ios::badbit);
 }
 
+void reopen_report_file(const std::string& file_name, std::ostream& console) {
+  const std::ofstream reopened = open_report_file(file_name, console);
+}
+
+void write_extinction_notice(std::ostream& report) {
+  // As Windows-1252 bytes whatever this file's encoding.
+  report << "Popula\xE7\xE3o exclu\xED"
+            "da!"
+         << '\n'
+         << '\n'
+         << std::flush;
+}
+
 }  // namespace stackgep

@@ -1,5 +1,6 @@
 // The report file: appended to, created when absent, and a failure to open
-// it told on the console without stopping the program.
+// it told on the console without stopping the program; and the notice that
+// the report gets when a run dies out.
 #pragma once
 
 #include <fstream>
@@ -42,5 +43,13 @@ class report_file {
   watched_buffer watch_;
   std::ostream stream_;
 };
+
+// Every fresh population of a program start opens the report file once more
+// and writes nothing: the file is created when absent, and a failure to open
+// it is told on the console again.
+void reopen_report_file(const std::string& file_name, std::ostream& console);
+
+// The notice of a run that died out, then an empty line.
+void write_extinction_notice(std::ostream& report);
 
 }  // namespace stackgep

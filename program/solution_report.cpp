@@ -4,11 +4,14 @@ namespace stackgep {
 
 namespace {
 
-constexpr int drawing_columns = 15;
-constexpr int merge_row_count = 7;
+static_assert(gene_count == 3, "the drawing joins three genes as =(=(gene 0, gene 1), gene 2)");
+// A line never holds more than every gene's slots side by side (15 in the
+// classic experiment).
+constexpr int drawing_columns = gene_count * grid_slots;
+constexpr int merge_row_count = tree_drawing_lines;
 // Rows 0..6 are the drawing; rows 7..13 hold gene 2's levels while it is built.
-constexpr int drawing_row_count = 14;
-constexpr int gene_two_first_row = 7;
+constexpr int drawing_row_count = 2 * tree_drawing_lines;
+constexpr int gene_two_first_row = tree_drawing_lines;
 
 using drawing_rows = std::array<std::array<char, drawing_columns>, drawing_row_count>;
 using merge_rows = std::array<std::array<char, drawing_columns>, merge_row_count>;
@@ -99,7 +102,7 @@ std::array<std::string, tree_drawing_lines> draw_expression_tree(chromosome_grid
 }
 
 user_answer report_solution(const fitness_scores& scores, chromosome_grids best_grids,
-                            const std::array<world, case_count>& cases, bool& solution_reported,
+                            const case_worlds& cases, bool& solution_reported,
                             const solution_channel& channel) {
   if (scores.best_fitness != static_cast<double>(max_fitness) || solution_reported) {
     return user_answer::go_on;

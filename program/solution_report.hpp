@@ -6,7 +6,6 @@
 #include <array>
 #include <istream>
 #include <ostream>
-#include <span>
 #include <string>
 
 #include "blockworld/fitness_cases.hpp"
@@ -15,8 +14,9 @@
 
 namespace stackgep {
 
-inline constexpr int tree_drawing_lines = 7;
-using chromosome_grids = std::span<const char, gene_count * grid_cells>;
+// The top "=", the inner "=" beside gene 2's root, then every level of genes
+// 0 and 1.
+inline constexpr int tree_drawing_lines = grid_levels + 2;
 
 // The three gene trees joined by "=" as =(=(gene 0, gene 1), gene 2), drawn
 // level by level, one line per level, symbols side by side.
@@ -37,7 +37,7 @@ struct solution_channel {
 // question and reads one non-blank character. "n" or "N" asks the program to
 // end; any other character, or no input at all, lets it go on.
 user_answer report_solution(const fitness_scores& scores, chromosome_grids best_grids,
-                            const std::array<world, case_count>& cases, bool& solution_reported,
+                            const case_worlds& cases, bool& solution_reported,
                             const solution_channel& channel);
 
 }  // namespace stackgep

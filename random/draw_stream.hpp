@@ -15,18 +15,19 @@
 
 namespace stackgep {
 
-// While a stream is open, its generator must not be drawn from directly; when
-// the stream ends, the generator resumes right after the last draw the stream
-// consumed.
+class draw_stream;
+
+// Opens a stream of draws on `random`, hands it to `draw` and closes it: the
+// generator then resumes right after the last draw the stream consumed. This
+// is the only way to open a stream, and what runs on it is handed the stream
+// alone: a draw from the generator itself while the stream is open would be
+// overwritten when the stream closes (on the vector path), so the code that
+// runs inside a stream has no generator to draw from.
+template <typename Draw>
+void with_draw_stream(random_generator& random, Draw&& draw);
+
 class draw_stream {
  public:
-  explicit draw_stream(random_generator& random) noexcept
-      : random_(random), wide_(wide_vectors_available()) {
-    if (wide_) {
-      vector_draws::open_window(window_, random.state());
-    }
-  }
-
   ~draw_stream() {
     if (wide_) {
       random_.seed_random(vector_draws::window_state(window_));
@@ -63,16 +64,31 @@ class draw_stream {
   }
 
  private:
+  explicit draw_stream(random_generator& random) noexcept
+      : random_(random), wide_(wide_vectors_available()) {
+    if (wide_) {
+      vector_draws::open_window(window_, random.state());
+    }
+  }
+
+  template <typename Draw>
+  friend void with_draw_stream(random_generator& random, Draw&& draw);
+
   random_generator& random_;
   bool wide_;
   vector_draws::draw_window window_;
 };
 
+template <typename Draw>
+void with_draw_stream(random_generator& random, Draw&& draw) {
+  draw_stream draws(random);
+  draw(draws);
+}
+
 // One run of different values on a stream of its own: see
 // draw_stream::distinct.
 inline void draw_distinct(random_generator& random, int last, std::span<int> values) noexcept {
-  draw_stream draws(random);
-  draws.distinct(last, values);
+  with_draw_stream(random, [last, values](draw_stream& draws) { draws.distinct(last, values); });
 }
 
 }  // namespace stackgep

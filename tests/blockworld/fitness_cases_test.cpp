@@ -53,7 +53,8 @@ TEST(fitness_cases, draw_case_stack_draws_a_height_then_nine_distinct_positions)
     SCOPED_TRACE(seed);
     random_generator random(seed);
     random_generator replay = random;
-    const stack_cells stack = draw_case_stack(random);
+    stack_cells stack{};
+    with_draw_stream(random, [&stack](draw_stream& draws) { stack = draw_case_stack(draws); });
     const replayed_case expected = replay_case(replay);
     EXPECT_EQ(shown(stack), shown(expected.stack));
     EXPECT_EQ(random.state(), replay.state());
@@ -64,34 +65,29 @@ TEST(fitness_cases, draw_case_stack_draws_a_height_then_nine_distinct_positions)
   EXPECT_GT(rejected_draws, 0);
 }
 
-class built_cases : public ::testing::Test {
+class drawn_cases : public ::testing::Test {
  protected:
-  void build(std::uint32_t seed) {
+  void draw(std::uint32_t seed) {
     random_generator random(seed);
     replay_ = random;
-    // Leftovers of an earlier pass, which building must overwrite.
-    for (world& w : areas_.work) {
-      w = make_world(stack_of("nu"));
-    }
-    for (stack_cells& result : areas_.result_stacks) {
-      result.fill('-');
-    }
-    build_fitness_cases(random, areas_);
+    // Leftovers of an earlier pass, which drawing must overwrite.
+    cases_.fill(make_world(stack_of("nu")));
+    draw_fitness_cases(random, cases_);
     state_after_ = random.state();
   }
 
-  fitness_case_areas areas_;
+  case_worlds cases_;
   random_generator replay_;
   std::uint32_t state_after_ = 0;
 };
 
-TEST_F(built_cases, nine_random_cases_in_draw_order_then_the_empty_stack) {
+TEST_F(drawn_cases, nine_random_cases_in_draw_order_then_the_empty_stack) {
   for (std::uint32_t seed : {1u, 7u, 2024u}) {
     SCOPED_TRACE(seed);
-    build(seed);
+    draw(seed);
     for (int c = 0; c < random_case_count; ++c) {
       SCOPED_TRACE(c);
-      const stack_cells& stack = areas_.cases[c].stack;
+      const stack_cells& stack = cases_[c].stack;
       EXPECT_EQ(shown(stack), shown(replay_case(replay_).stack));
       // Letters first, then "#", each letter of the word at most once.
       const int height = stack_height(stack);
@@ -108,7 +104,7 @@ TEST_F(built_cases, nine_random_cases_in_draw_order_then_the_empty_stack) {
       }
     }
     EXPECT_EQ(state_after_, replay_.state()) << "case 9 draws nothing";
-    const world& last = areas_.cases[case_count - 1];
+    const world& last = cases_[case_count - 1];
     EXPECT_EQ(shown(last.stack), "#########");
     EXPECT_EQ(last.top_block, '*');
     EXPECT_EQ(last.top_correct_block, '@');
@@ -116,31 +112,15 @@ TEST_F(built_cases, nine_random_cases_in_draw_order_then_the_empty_stack) {
   }
 }
 
-TEST_F(built_cases, sensors_are_set_and_every_chromosome_starts_from_a_copy_of_each_case) {
-  build(99);
+TEST_F(drawn_cases, every_case_has_its_sensors_set) {
+  draw(99);
   for (int c = 0; c < case_count; ++c) {
-    const world& start = areas_.cases[c];
+    const world& start = cases_[c];
     const world fresh = make_world(start.stack);
     EXPECT_EQ(start.top_block, fresh.top_block) << c;
     EXPECT_EQ(start.top_correct_block, fresh.top_correct_block) << c;
     EXPECT_EQ(start.next_needed_block, fresh.next_needed_block) << c;
-    for (int k = 0; k < population_size; ++k) {
-      SCOPED_TRACE(::testing::Message() << "case " << c << ", chromosome " << k);
-      const world& work = areas_.work[work_index(c, k)];
-      EXPECT_EQ(shown(work.stack), shown(start.stack));
-      EXPECT_EQ(work.top_block, start.top_block);
-      EXPECT_EQ(work.top_correct_block, start.top_correct_block);
-      EXPECT_EQ(work.next_needed_block, start.next_needed_block);
-      EXPECT_EQ(areas_.result_stacks[work_index(c, k)], stack_cells{}) << "results cleared";
-    }
   }
-}
-
-TEST(fitness_cases, work_index_is_case_major) {
-  EXPECT_EQ(work_index(0, 0), 0);
-  EXPECT_EQ(work_index(0, 29), 29);
-  EXPECT_EQ(work_index(1, 0), 30);
-  EXPECT_EQ(work_index(9, 29), 299);
 }
 
 }  // namespace

@@ -1,26 +1,18 @@
-// A fresh population: head and tail rules, the fixed order of its draws, and
-// the report file that generating it opens.
+// A fresh population: head and tail rules and the fixed order of its draws.
 #include "chromosome/initial_population.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-
-#include "support/program_run.hpp"
 
 namespace stackgep {
 namespace {
 
-// A store whose every entry is something no draw can give, so an entry that
-// is left unwritten shows.
+// A store whose every code is something no draw can give, so a code that is
+// left unwritten shows.
 population_store spoiled_store() {
   population_store population;
-  population.codes.fill(99);
-  population.symbols.fill('?');
+  population.change_codes([](population_codes& codes) { codes.fill(99); });
   return population;
 }
 
@@ -35,7 +27,7 @@ population_store drawn_population(std::uint32_t seed, int earlier_draws) {
 }
 
 bool same_population(const population_store& a, const population_store& b) {
-  return a.codes == b.codes && a.symbols == b.symbols;
+  return a.codes() == b.codes() && a.symbols() == b.symbols();
 }
 
 // Roots take a function, the rest of the head anything, the tail a terminal;
@@ -45,12 +37,12 @@ void expect_head_and_tail_rules(const population_store& population) {
     for (int j = 0; j < gene_count; ++j) {
       for (int p = 0; p < gene_length; ++p) {
         const int n = population_index(i, j, p);
-        const int code = population.codes[n];
+        const int code = population.codes()[n];
         const int lowest = p < head_length ? 1 : function_code_count + 1;
-        const int highest = p == 0 ? function_code_count : symbol_count;
+        const int highest = p == 0 ? function_code_count : code_count;
         ASSERT_GE(code, lowest) << "chromosome " << i << " gene " << j << " position " << p;
         ASSERT_LE(code, highest) << "chromosome " << i << " gene " << j << " position " << p;
-        ASSERT_EQ(population.symbols[n], symbol_table[code - 1])
+        ASSERT_EQ(population.symbols()[n], symbol_by_code[code])
             << "chromosome " << i << " gene " << j << " position " << p;
       }
     }
@@ -67,8 +59,8 @@ TEST(initial_population, every_gene_has_a_function_root_and_a_terminal_tail) {
     bool a_as_4 = false;
     bool a_as_5 = false;
     for (int n = 0; n < population_length; ++n) {
-      a_as_4 = a_as_4 || population.codes[n] == 4;
-      a_as_5 = a_as_5 || population.codes[n] == 5;
+      a_as_4 = a_as_4 || population.codes()[n] == 4;
+      a_as_5 = a_as_5 || population.codes()[n] == 5;
     }
     EXPECT_TRUE(a_as_4);
     EXPECT_TRUE(a_as_5);
@@ -101,7 +93,7 @@ TEST(initial_population, draws_fill_each_block_roots_first_then_heads_then_tails
       previous = random_between(replay, lo, hi, previous);
       const int chromosome = gene_slot / gene_count;
       const int gene = gene_slot % gene_count;
-      ASSERT_EQ(population.codes[population_index(chromosome, gene, position)], previous)
+      ASSERT_EQ(population.codes()[population_index(chromosome, gene, position)], previous)
           << "chromosome " << chromosome << " gene " << gene << " position " << position;
     };
     for (int block = 0; block < gene_count; ++block) {
@@ -111,73 +103,16 @@ TEST(initial_population, draws_fill_each_block_roots_first_then_heads_then_tails
       }
       for (int r = 0; r < genes_per_block; ++r) {
         for (int p = 1; p < head_length; ++p) {
-          expect_drawn(1, symbol_count, first_slot + r, p);
+          expect_drawn(1, code_count, first_slot + r, p);
         }
       }
       for (int r = 0; r < genes_per_block; ++r) {
         for (int p = head_length; p < gene_length; ++p) {
-          expect_drawn(function_code_count + 1, symbol_count, first_slot + r, p);
+          expect_drawn(function_code_count + 1, code_count, first_slot + r, p);
         }
       }
     }
     EXPECT_EQ(random.state(), replay.state()) << "the population drew more or fewer values";
-  }
-}
-
-TEST(initial_population,
-     an_unopenable_report_file_is_told_on_every_call_and_the_population_filled) {
-  testing::scratch_folder folder;
-  const std::string name = "no-such-folder/report.txt";
-  const std::string told = "Unable to open no-such-folder/report.txt for appending.\n";
-  std::ostringstream console;
-  random_generator random(11);
-  std::string expected_console;
-  for (int call = 1; call <= 3; ++call) {
-    SCOPED_TRACE(call);
-    random_generator alone = random;
-    population_store population = spoiled_store();
-    population_store drawn = spoiled_store();
-    generate_population({name, console}, random, population);
-    draw_population(alone, drawn);
-    expected_console += told;
-    EXPECT_EQ(console.str(), expected_console);
-    EXPECT_TRUE(same_population(population, drawn));
-    expect_head_and_tail_rules(population);
-  }
-  EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
-}
-
-// Opening the report file draws nothing and writes nothing.
-TEST(initial_population, the_report_file_is_created_when_absent_and_never_written) {
-  testing::scratch_folder folder;
-  struct row {
-    const char* shows;
-    bool exists_before;
-  };
-  const row rows[] = {
-      {"an absent report file is created empty", false},
-      {"a report file with text keeps its text", true},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.shows);
-    const std::string name = "report.txt";
-    std::filesystem::remove(name);
-    const std::string before = "Number of runs: 100\nearlier text\n";
-    if (r.exists_before) {
-      std::ofstream(name, std::ios::binary) << before;
-    }
-    std::ostringstream console;
-    random_generator random(1);
-    random_generator alone(1);
-    population_store population = spoiled_store();
-    population_store drawn = spoiled_store();
-    generate_population({name, console}, random, population);
-    draw_population(alone, drawn);
-    EXPECT_TRUE(same_population(population, drawn));
-    EXPECT_EQ(random.state(), alone.state());
-    ASSERT_TRUE(std::filesystem::exists(name));
-    EXPECT_EQ(testing::read_file(name), r.exists_before ? before : "");
-    EXPECT_EQ(console.str(), "");
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "blockworld/stack_state.hpp"
 
+#include "evaluation/population_run.hpp"
 #include "evaluation/scoring.hpp"
 #include "evaluation/single_run.hpp"
 
@@ -248,7 +249,8 @@ struct pass_areas {
   population_store population;
   expression_areas expression;
   do_until_areas do_until;
-  fitness_case_areas cases;
+  case_worlds cases;
+  case_copies copies;
   fitness_scores scores;
 };
 
@@ -259,33 +261,31 @@ TEST(interpreter, the_population_path_agrees_with_single_runs_and_marks_failures
   for (int k = 0; k < population_size; ++k) {
     const std::array<char, chromosome_length> symbols =
         chromosome_of(chromosome_rows[k % row_count].chromosome);
-    for (int p = 0; p < chromosome_length; ++p) {
-      areas->population.symbols[population_index(k, 0, 0) + p] = symbols[p];
-      code_of_symbol(symbols[p], areas->population.codes[population_index(k, 0, 0) + p]);
-    }
+    areas->population.place_chromosome(k, symbols);
   }
   express_population(areas->population, areas->expression);
   decompose_population(areas->expression, areas->do_until);
   random_generator random(12345);
-  build_fitness_cases(random, areas->cases);
-  execute_population(areas->expression, areas->do_until, areas->cases);
-  score_population(areas->cases, areas->scores);
+  draw_fitness_cases(random, areas->cases);
+  copy_for_cases(areas->expression, areas->do_until, areas->cases, areas->copies);
+  execute_population(areas->expression, areas->do_until, areas->copies);
+  score_population(areas->copies.result_stacks, areas->scores);
 
   for (int c = 0; c < case_count; ++c) {
     for (int k = 0; k < population_size; ++k) {
       SCOPED_TRACE(::testing::Message() << "case " << c << ", chromosome " << k);
       const case_outcome single = run_chromosome(
           std::span<const char, chromosome_length>(
-              areas->population.symbols.data() + population_index(k, 0, 0), chromosome_length),
-          areas->cases.cases[c].stack);
-      const stack_cells& result = areas->cases.result_stacks[work_index(c, k)];
+              areas->population.symbols().data() + population_index(k, 0, 0), chromosome_length),
+          areas->cases[c].stack);
+      const stack_cells& result = areas->copies.result_stacks[work_index(c, k)];
       EXPECT_EQ(shown(result), shown(single.final_stack));
       // Cell (0, 0) of gene 0 carries the failure; a finished root loop there
       // has become true.
-      const char root = areas->expression.case_grid_of(c, gene_index(k, 0))[0];
+      const char root = areas->copies.grid_of(c, gene_index(k, 0))[0];
       if (single.failed) {
         EXPECT_EQ(root, '-');
-      } else if (areas->population.symbols[population_index(k, 0, 0)] == 'A') {
+      } else if (areas->population.symbols()[population_index(k, 0, 0)] == 'A') {
         EXPECT_EQ(root, 'V');
       }
     }
@@ -293,7 +293,7 @@ TEST(interpreter, the_population_path_agrees_with_single_runs_and_marks_failures
   // Row 0 builds the word from every case; row 5, A(t, u), fails on the empty
   // case 9 only.
   EXPECT_EQ(areas->scores.fitness_values[0], 30.0);
-  EXPECT_EQ(shown(areas->cases.result_stacks[work_index(9, 5)]), "---------");
+  EXPECT_EQ(shown(areas->copies.result_stacks[work_index(9, 5)]), "---------");
   EXPECT_EQ(chromosome_rows[5].chromosome, "Atuuuuuuu Cuuuuuuuu Cuuuuuuuu");
 }
 

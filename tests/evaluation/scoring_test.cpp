@@ -41,22 +41,22 @@ class population_scores : public ::testing::Test {
  protected:
   // Every chromosome leaves `result` on every case.
   void leave_everywhere(std::string_view result) {
-    for (stack_cells& stack : cases_.result_stacks) {
+    for (stack_cells& stack : results_) {
       stack = cells_of(result);
     }
   }
   void leave(int chromosome, int fitness_case, std::string_view result) {
-    cases_.result_stacks[work_index(fitness_case, chromosome)] = cells_of(result);
+    results_[work_index(fitness_case, chromosome)] = cells_of(result);
   }
   void score() {
     // What a previous pass left, which scoring must not keep.
     scores_.fitness_values.fill(7.0);
     scores_.best_fitness = 25.0;
     scores_.best_index = 4;
-    score_population(cases_, scores_);
+    score_population(results_, scores_);
   }
 
-  fitness_case_areas cases_;
+  final_stacks results_;
   fitness_scores scores_;
 };
 
@@ -111,6 +111,13 @@ TEST_F(population_scores, when_everything_scores_zero_the_best_is_the_last_chrom
   }
   EXPECT_EQ(scores_.best_fitness, 0.0);
   EXPECT_EQ(scores_.best_index, 29);
+}
+
+TEST(scoring, work_index_is_case_major) {
+  EXPECT_EQ(work_index(0, 0), 0);
+  EXPECT_EQ(work_index(0, 29), 29);
+  EXPECT_EQ(work_index(1, 0), 30);
+  EXPECT_EQ(work_index(9, 29), 299);
 }
 
 }  // namespace

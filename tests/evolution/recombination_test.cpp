@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "chromosome/initial_population.hpp"
-#include "evolution/transposition.hpp"
 
 namespace stackgep {
 namespace {
@@ -19,12 +18,12 @@ using testing::seed_where;
 // Recombination only moves codes, so every cell gets a value of its own here
 // (1000 + its population position): wherever a code ends up shows where it
 // came from.
-population_store tagged_population() {
-  population_store population;
+population_codes tagged_codes() {
+  population_codes codes{};
   for (int n = 0; n < population_length; ++n) {
-    population.codes[n] = 1000 + n;
+    codes[n] = 1000 + n;
   }
-  return population;
+  return codes;
 }
 
 TEST(recombination, one_point_exchanges_every_position_from_the_crossover_point_on) {
@@ -42,17 +41,17 @@ TEST(recombination, one_point_exchanges_every_position_from_the_crossover_point_
     SCOPED_TRACE(r.what);
     random_generator random(seed_where([&](random_generator& draws) {
       std::array<int, 2> pair{};
-      draw_distinct_chromosomes(draws, pair);
+      draw_distinct(draws, population_size - 1, pair);
       return random_between(draws, 1, 26, 0) == r.point;
     }));
     random_generator replay = random;
     std::array<int, 2> pair{};
-    draw_distinct_chromosomes(replay, pair);
+    draw_distinct(replay, population_size - 1, pair);
     EXPECT_EQ(random_between(replay, 1, 26, 0), r.point);
 
-    population_store population = tagged_population();
-    const population_store before = population;
-    recombine_one_point(random, population);
+    population_codes codes = tagged_codes();
+    const population_codes before = codes;
+    with_draw_stream(random, [&codes](draw_stream& draws) { recombine_one_point(draws, codes); });
     for (int k = 0; k < population_size; ++k) {
       for (int p = 0; p < chromosome_length; ++p) {
         int source_row = k;
@@ -61,8 +60,7 @@ TEST(recombination, one_point_exchanges_every_position_from_the_crossover_point_
         } else if (p >= r.point && k == pair[1]) {
           source_row = pair[0];
         }
-        ASSERT_EQ(population.codes[population_index(k, 0, p)],
-                  before.codes[population_index(source_row, 0, p)])
+        ASSERT_EQ(codes[population_index(k, 0, p)], before[population_index(source_row, 0, p)])
             << "row " << k << ", position " << p;
       }
     }
@@ -77,16 +75,16 @@ TEST(recombination, twenty_partners_are_drawn_first_and_each_pair_exchanges_one_
     random_generator random(seed);
     random_generator replay = random;
     std::array<int, 20> partners{};
-    draw_distinct_chromosomes(replay, partners);
+    draw_distinct(replay, population_size - 1, partners);
     std::array<int, 10> genes{};
     for (int& gene : genes) {
       gene = random_between(replay, 0, 2, 0);
       ++genes_seen[gene];
     }
 
-    population_store population = tagged_population();
-    const population_store before = population;
-    recombine_genes(random, population);
+    population_codes codes = tagged_codes();
+    const population_codes before = codes;
+    with_draw_stream(random, [&codes](draw_stream& draws) { recombine_genes(draws, codes); });
 
     // Pair (r, s) exchanging gene g: row r = genes of r with gene g of s.
     std::array<int, population_size> partner{};
@@ -102,8 +100,7 @@ TEST(recombination, twenty_partners_are_drawn_first_and_each_pair_exchanges_one_
       for (int j = 0; j < gene_count; ++j) {
         const int source_row = partner[k] >= 0 && exchanged_gene[k] == j ? partner[k] : k;
         for (int p = 0; p < gene_length; ++p) {
-          ASSERT_EQ(population.codes[population_index(k, j, p)],
-                    before.codes[population_index(source_row, j, p)])
+          ASSERT_EQ(codes[population_index(k, j, p)], before[population_index(source_row, j, p)])
               << "row " << k << ", gene " << j << ", position " << p;
         }
       }
@@ -118,16 +115,17 @@ TEST(recombination, twenty_partners_are_drawn_first_and_each_pair_exchanges_one_
 TEST(recombination, copies_of_one_chromosome_stay_unchanged) {
   for (std::uint32_t seed = 1; seed <= 5; ++seed) {
     random_generator random(seed);
-    population_store population;
-    draw_population(random, population);
+    population_codes codes{};
+    draw_population_codes(random, codes);
     for (int k = 1; k < population_size; ++k) {
-      std::copy_n(population.codes.begin(), chromosome_length,
-                  population.codes.begin() + population_index(k, 0, 0));
+      std::copy_n(codes.begin(), chromosome_length, codes.begin() + population_index(k, 0, 0));
     }
-    const population_store before = population;
-    recombine_one_point(random, population);
-    recombine_genes(random, population);
-    EXPECT_EQ(population.codes, before.codes) << seed;
+    const population_codes before = codes;
+    with_draw_stream(random, [&codes](draw_stream& draws) {
+      recombine_one_point(draws, codes);
+      recombine_genes(draws, codes);
+    });
+    EXPECT_EQ(codes, before) << seed;
   }
 }
 

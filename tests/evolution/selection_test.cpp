@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -156,9 +157,9 @@ TEST(selection, every_row_becomes_a_copy_of_the_chromosome_its_spin_selected) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     random_generator random(41);
-    population_store population;
-    draw_population(random, population);
-    const population_store before = population;
+    population_codes codes{};
+    draw_population_codes(random, codes);
+    const population_codes before = codes;
     const fitness_scores scores = scores_of(r.fitness_values);
     const generation_statistics statistics = compute_statistics(scores);
 
@@ -173,21 +174,31 @@ TEST(selection, every_row_becomes_a_copy_of_the_chromosome_its_spin_selected) {
       previous = spin;
     }
 
-    select_by_roulette(scores, statistics, random, population);
+    select_by_roulette(scores, statistics, random, codes);
     for (int k = 0; k < population_size; ++k) {
       const int selected = chromosome_at(wheel, spins[k]);
       if (r.fitness_values[1] == 0.0) {
         ASSERT_EQ(selected, 0);
       }
       for (int p = 0; p < chromosome_length; ++p) {
-        ASSERT_EQ(population.codes[population_index(k, 0, p)],
-                  before.codes[population_index(selected, 0, p)])
+        ASSERT_EQ(codes[population_index(k, 0, p)], before[population_index(selected, 0, p)])
             << "row " << k << ", position " << p;
       }
     }
     EXPECT_EQ(random.state(), replay.state());
-    EXPECT_EQ(population.symbols, before.symbols) << "selection leaves the symbols alone";
   }
+}
+
+// The first code of a symbol, counted along the alphabet's rows: "A" is 4.
+int first_code(char symbol) {
+  int code = 1;
+  for (const alphabet_row& row : alphabet) {
+    if (row.symbol == symbol) {
+      return code;
+    }
+    code += row.codes;
+  }
+  return 0;
 }
 
 class elitism : public ::testing::Test {
@@ -220,21 +231,18 @@ TEST_F(elitism, the_previous_best_returns_as_row_zero_with_a_as_code_four) {
   for (const row r : {row{1, 0}, row{3, 2}, row{2, 1}}) {
     SCOPED_TRACE(r.generation);
     // Row 0 as breeding left it, with "A" carried as code 5.
-    for (int p = 0; p < chromosome_length; ++p) {
-      population_.codes[p] = 5;
-      population_.symbols[p] = 'A';
-    }
+    population_.change_codes(
+        [](population_codes& codes) { std::fill_n(codes.begin(), chromosome_length, 5); });
     const population_store before = population_;
     insert_elite(r.generation, records_, population_);
     const chromosome_symbols& best = records_.best_chromosome_history[r.recorded_row];
-    constexpr std::string_view codes_of = "NRCA.utp";  // code n + 1 at index n
     for (int p = 0; p < chromosome_length; ++p) {
-      EXPECT_EQ(population_.symbols[p], best[p]) << p;
-      EXPECT_EQ(population_.codes[p], static_cast<int>(codes_of.find(best[p])) + 1) << p;
+      EXPECT_EQ(population_.symbols()[p], best[p]) << p;
+      EXPECT_EQ(population_.codes()[p], first_code(best[p])) << p;
     }
     for (int n = chromosome_length; n < population_length; ++n) {
-      ASSERT_EQ(population_.codes[n], before.codes[n]) << n;
-      ASSERT_EQ(population_.symbols[n], before.symbols[n]) << n;
+      ASSERT_EQ(population_.codes()[n], before.codes()[n]) << n;
+      ASSERT_EQ(population_.symbols()[n], before.symbols()[n]) << n;
     }
   }
 }
@@ -242,8 +250,8 @@ TEST_F(elitism, the_previous_best_returns_as_row_zero_with_a_as_code_four) {
 TEST_F(elitism, generation_zero_keeps_its_row_zero) {
   const population_store before = population_;
   insert_elite(0, records_, population_);
-  EXPECT_EQ(population_.codes, before.codes);
-  EXPECT_EQ(population_.symbols, before.symbols);
+  EXPECT_EQ(population_.codes(), before.codes());
+  EXPECT_EQ(population_.symbols(), before.symbols());
 }
 
 }  // namespace

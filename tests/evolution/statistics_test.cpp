@@ -2,16 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "evolution/mutation.hpp"
-#include "evolution/recombination.hpp"
-#include "evolution/selection.hpp"
-#include "evolution/transposition.hpp"
-#include "support/program_run.hpp"
+#include <array>
 
 namespace stackgep {
 namespace {
@@ -33,21 +24,6 @@ std::array<double, population_size> all_equal(double fitness) {
   std::array<double, population_size> values{};
   values.fill(fitness);
   return values;
-}
-
-population_store drawn_population(std::uint32_t seed) {
-  random_generator random(seed);
-  population_store population;
-  draw_population(random, population);
-  return population;
-}
-
-void expect_symbols_follow_codes(const population_store& population) {
-  for (int n = 0; n < population_length; ++n) {
-    char symbol = '?';
-    ASSERT_TRUE(symbol_of_code(population.codes[n], symbol)) << n;
-    EXPECT_EQ(population.symbols[n], symbol) << n;
-  }
 }
 
 TEST(statistics, thirty_equal_values_average_to_that_value_with_relative_fitness_one) {
@@ -81,166 +57,6 @@ TEST(statistics, the_average_multiplies_by_one_thirtieth_and_sums_in_index_order
   EXPECT_EQ(mixed.relative_fitness[0], 1.0 / 1.6666666666666667);
   EXPECT_EQ(mixed.relative_fitness[29], 3.0 / 1.6666666666666667);
   EXPECT_EQ(mixed.relative_fitness_sum, 30.000000000000004);
-}
-
-// The run state that closing a generation works on, with a report file of its
-// own.
-class closing_generation : public ::testing::Test {
- protected:
-  generation_outcome finish(const std::array<double, population_size>& fitness_values,
-                            int generation, std::uint32_t seed) {
-    scores_ = scores_of(fitness_values);
-    generation_index_ = generation;
-    random_ = random_generator(seed);
-    const report_channel channel{report_file_name_, console_};
-    const generation_context context{scores_, population_, records_, generation_index_,
-                                     random_, channel,     report_};
-    generation_statistics statistics;
-    return finish_generation(context, statistics);
-  }
-
-  testing::scratch_folder scratch_;
-  std::string report_file_name_ = (scratch_.path() / "report.txt").string();
-  std::ostringstream console_;
-  std::ostringstream report_;
-  fitness_scores scores_;
-  population_store population_ = drawn_population(3);
-  run_records records_;
-  int generation_index_ = 0;
-  random_generator random_;
-};
-
-TEST_F(closing_generation, each_pass_takes_exactly_one_outcome) {
-  struct row {
-    const char* what;
-    int viable;  // chromosomes with fitness 2, the last ones; the rest score 0
-    int generation;
-    generation_outcome outcome;
-    int generation_after;
-  };
-  const row rows[] = {
-      {"generation 0 with 15 viable breeds", 15, 0, generation_outcome::bred, 1},
-      {"generation 0 with 30 viable breeds", 30, 0, generation_outcome::bred, 1},
-      {"generation 0 with 14 viable is refilled", 14, 0, generation_outcome::refilled, 0},
-      {"generation 0 with 1 viable is refilled", 1, 0, generation_outcome::refilled, 0},
-      {"a dead generation 0 is replaced", 0, 0, generation_outcome::regenerated, 0},
-      {"a later generation with one viable breeds", 1, 5, generation_outcome::bred, 6},
-      {"a later generation with 14 viable breeds", 14, 1, generation_outcome::bred, 2},
-      {"generation 99 breeds into 100", 30, 99, generation_outcome::bred, 100},
-      {"a dead later generation dies out", 0, 5, generation_outcome::extinct, 100},
-      {"a dead generation 99 dies out", 0, 99, generation_outcome::extinct, 100},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.what);
-    std::array<double, population_size> values{};
-    for (int k = population_size - r.viable; k < population_size; ++k) {
-      values[k] = 2.0;
-    }
-    const fitness_scores scores = scores_of(values);
-    EXPECT_EQ(decide_outcome(scores, compute_statistics(scores).average_fitness, r.generation),
-              r.outcome);
-    EXPECT_EQ(finish(values, r.generation, 5), r.outcome);
-    EXPECT_EQ(generation_index_, r.generation_after);
-  }
-}
-
-TEST_F(closing_generation,
-       a_refill_packs_the_viable_rows_and_takes_the_rest_from_a_fresh_population) {
-  const population_store before = population_;
-  std::array<double, population_size> values{};
-  const std::vector<int> viable = {1, 7, 20, 29};
-  for (const int k : viable) {
-    values[k] = 3.0;
-  }
-  random_generator replay(11);
-  population_store fresh;
-  draw_population(replay, fresh);
-
-  ASSERT_EQ(finish(values, 0, 11), generation_outcome::refilled);
-  for (int row = 0; row < population_size; ++row) {
-    SCOPED_TRACE(row);
-    const int n = static_cast<int>(viable.size());
-    const std::array<int, population_length>& source = row < n ? before.codes : fresh.codes;
-    const int source_row = row < n ? viable[row] : row;
-    for (int p = 0; p < chromosome_length; ++p) {
-      EXPECT_EQ(population_.codes[population_index(row, 0, p)],
-                source[population_index(source_row, 0, p)])
-          << "position " << p;
-    }
-  }
-  expect_symbols_follow_codes(population_);
-  EXPECT_EQ(random_.state(), replay.state());
-  EXPECT_EQ(generation_index_, 0);
-  EXPECT_EQ(records_.best_fitness_history, run_records{}.best_fitness_history);
-  EXPECT_TRUE(report_.str().empty());
-  EXPECT_TRUE(std::filesystem::exists(report_file_name_)) << "a fresh population opens the file";
-}
-
-TEST_F(closing_generation, a_dead_first_generation_is_wholly_replaced_and_nothing_is_written) {
-  random_generator replay(17);
-  population_store fresh;
-  draw_population(replay, fresh);
-  ASSERT_EQ(finish(all_equal(0.0), 0, 17), generation_outcome::regenerated);
-  EXPECT_EQ(population_.codes, fresh.codes);
-  EXPECT_EQ(population_.symbols, fresh.symbols);
-  EXPECT_EQ(random_.state(), replay.state());
-  EXPECT_EQ(records_.best_fitness_history, run_records{}.best_fitness_history);
-  EXPECT_TRUE(report_.str().empty());
-  EXPECT_TRUE(console_.str().empty());
-}
-
-TEST_F(closing_generation, extinction_writes_the_notice_and_ends_the_run) {
-  for (int g = 0; g < 5; ++g) {
-    records_.best_fitness_history[g] = 10.0 + g;
-    records_.best_chromosome_history[g].fill('u');
-  }
-  const run_records records_before = records_;
-  const population_store population_before = population_;
-  ASSERT_EQ(finish(all_equal(0.0), 5, 23), generation_outcome::extinct);
-  // "População excluída!" in Windows-1252, then a line end and an empty line.
-  EXPECT_EQ(report_.str(), std::string("Popula\xE7\xE3o exclu\xED"
-                                       "da!\n\n"));
-  EXPECT_EQ(generation_index_, 100);
-  EXPECT_EQ(records_.best_fitness_history, records_before.best_fitness_history);
-  EXPECT_EQ(records_.best_chromosome_history, records_before.best_chromosome_history);
-  EXPECT_EQ(records_.best_fitness_history[5], 0.0);
-  EXPECT_EQ(population_.codes, population_before.codes);
-  EXPECT_EQ(random_.state(), random_generator(23).state()) << "nothing is drawn";
-}
-
-TEST_F(closing_generation, breeding_records_the_evaluated_best_then_runs_every_operator_in_order) {
-  std::array<double, population_size> values{};
-  for (int k = 0; k < population_size; ++k) {
-    values[k] = 1.0 + k % 5;
-  }
-  values[12] = 20.0;
-  const population_store before = population_;
-
-  // The breeding sequence replayed on copies.
-  population_store bred = before;
-  random_generator replay(31);
-  const fitness_scores scores = scores_of(values);
-  select_by_roulette(scores, compute_statistics(scores), replay, bred);
-  transpose_root_insertion(replay, bred);
-  transpose_insertion(replay, bred);
-  mutate_points(replay, bred);
-  transpose_gene(replay, bred);
-  recombine_one_point(replay, bred);
-  recombine_genes(replay, bred);
-
-  ASSERT_EQ(finish(values, 3, 31), generation_outcome::bred);
-  EXPECT_EQ(records_.best_fitness_history[3], 20.0);
-  for (int p = 0; p < chromosome_length; ++p) {
-    EXPECT_EQ(records_.best_chromosome_history[3][p], before.symbols[population_index(12, 0, p)])
-        << "position " << p;
-  }
-  EXPECT_EQ(records_.best_fitness_history[2], 0.0);
-  EXPECT_EQ(records_.best_fitness_history[4], 0.0);
-  EXPECT_EQ(population_.codes, bred.codes);
-  expect_symbols_follow_codes(population_);
-  EXPECT_EQ(random_.state(), replay.state());
-  EXPECT_EQ(generation_index_, 4);
-  EXPECT_TRUE(report_.str().empty());
 }
 
 }  // namespace

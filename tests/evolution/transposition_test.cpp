@@ -47,7 +47,8 @@ TEST(transposition, distinct_chromosomes_come_in_draw_order_and_repeats_are_cons
       random_generator random(seed);
       random_generator replay = random;
       std::vector<int> chosen(n);
-      draw_distinct_chromosomes(random, chosen);
+      with_draw_stream(random,
+                       [&chosen](draw_stream& draws) { draw_distinct_chromosomes(draws, chosen); });
 
       std::vector<int> expected;
       int previous = 0;
@@ -113,7 +114,8 @@ TEST(transposition, root_insertion_makes_the_first_function_from_the_scan_start_
 
     const row_codes old_row = with_head(r.gene, r.head);
     row_codes new_row{};
-    transpose_root_insertion_row(random, old_row, new_row);
+    with_draw_stream(
+        random, [&](draw_stream& draws) { transpose_root_insertion_row(draws, old_row, new_row); });
     EXPECT_EQ(new_row, with_head(r.gene, r.new_head));
     EXPECT_EQ(random.state(), replay.state());
   }
@@ -151,7 +153,8 @@ TEST(transposition, insertion_puts_one_symbol_at_gene_position_one_or_two) {
 
     const row_codes old_row = with_head(r.gene, r.head);
     row_codes new_row{};
-    transpose_insertion_row(random, old_row, new_row);
+    with_draw_stream(random,
+                     [&](draw_stream& draws) { transpose_insertion_row(draws, old_row, new_row); });
     EXPECT_EQ(new_row, with_head(r.gene, r.new_head));
     EXPECT_EQ(random.state(), replay.state());
   }
@@ -171,18 +174,20 @@ TEST(transposition, gene_transposition_moves_gene_one_or_two_to_the_front) {
     random_generator replay = random;
     consume_draw(replay, 1, 2);
     row_codes new_row{};
-    transpose_gene_row(random, codes_of(before), new_row);
+    const row_codes old_row = codes_of(before);
+    with_draw_stream(random,
+                     [&](draw_stream& draws) { transpose_gene_row(draws, old_row, new_row); });
     EXPECT_EQ(new_row, codes_of(r.after));
     EXPECT_EQ(random.state(), replay.state());
   }
 }
 
 // The population operators: three distinct chromosomes, each transposed from
-// the population as it was, all draws of one before the next; other rows and
-// every symbol stay as they were.
+// the population as it was, all draws of one before the next; other rows stay
+// as they were.
 TEST(transposition, population_operators_transpose_three_chosen_rows) {
-  using population_operator = void (*)(random_generator&, population_store&);
-  using row_operator = void (*)(random_generator&, const_chromosome_codes, chromosome_codes);
+  using population_operator = void (*)(draw_stream&, population_codes&);
+  using row_operator = void (*)(draw_stream&, const_chromosome_codes, chromosome_codes);
   struct row {
     const char* what;
     population_operator transpose;
@@ -199,23 +204,24 @@ TEST(transposition, population_operators_transpose_three_chosen_rows) {
       random_generator random(seed);
       population_store population;
       draw_population(random, population);
-      const population_store before = population;
+      const population_codes before = population.codes();
 
       random_generator replay = random;
-      std::array<int, transposed_chromosomes> chosen{};
-      draw_distinct_chromosomes(replay, chosen);
-      std::array<int, population_length> expected = before.codes;
-      for (const int c : chosen) {
-        r.transpose_row(
-            replay,
-            const_chromosome_codes(before.codes.data() + population_index(c, 0, 0),
-                                   chromosome_length),
-            chromosome_codes(expected.data() + population_index(c, 0, 0), chromosome_length));
-      }
+      population_codes expected = before;
+      with_draw_stream(replay, [&](draw_stream& draws) {
+        std::array<int, transposed_chromosomes> chosen{};
+        draw_distinct_chromosomes(draws, chosen);
+        for (const int c : chosen) {
+          r.transpose_row(
+              draws,
+              const_chromosome_codes(before.data() + population_index(c, 0, 0), chromosome_length),
+              chromosome_codes(expected.data() + population_index(c, 0, 0), chromosome_length));
+        }
+      });
 
-      r.transpose(random, population);
-      EXPECT_EQ(population.codes, expected);
-      EXPECT_EQ(population.symbols, before.symbols);
+      population_codes codes = before;
+      with_draw_stream(random, [&](draw_stream& draws) { r.transpose(draws, codes); });
+      EXPECT_EQ(codes, expected);
       EXPECT_EQ(random.state(), replay.state());
     }
   }

@@ -1,6 +1,6 @@
 // Do-until nodes cut out of their genes: loop, first-argument and
 // second-argument grids with every other expressed cell masked, listed
-// deepest level first, and the population's case copies of them.
+// deepest level first, for single genes and for the whole population.
 #include "expression/do_until.hpp"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "evaluation/single_run.hpp"
+#include "expression/expressed_gene.hpp"
 
 namespace stackgep {
 namespace {
@@ -132,14 +132,18 @@ const gene_row& row_of_gene(int g) {
   return gene_rows[g % std::size(gene_rows)];
 }
 
-TEST(do_until, a_population_keeps_each_gene_in_its_entries_and_copies_them_for_every_case) {
+TEST(do_until, a_population_keeps_each_gene_in_its_entries) {
   population_store population;
-  for (int i = 0; i < population_size; ++i) {
-    for (int j = 0; j < gene_count; ++j) {
-      const std::string_view gene = row_of_gene(gene_index(i, j)).gene;
-      std::copy(gene.begin(), gene.end(), population.symbols.begin() + population_index(i, j, 0));
+  population.change_codes([](population_codes& codes) {
+    for (int i = 0; i < population_size; ++i) {
+      for (int j = 0; j < gene_count; ++j) {
+        const std::string_view gene = row_of_gene(gene_index(i, j)).gene;
+        for (int p = 0; p < gene_length; ++p) {
+          ASSERT_TRUE(code_of_symbol(gene[p], codes[population_index(i, j, p)]));
+        }
+      }
     }
-  }
+  });
   expression_areas expression;
   express_population(population, expression);
 
@@ -150,9 +154,6 @@ TEST(do_until, a_population_keeps_each_gene_in_its_entries_and_copies_them_for_e
   areas.du_arg2_grids.fill('x');
   areas.du_level.fill(7);
   areas.du_slot.fill(7);
-  areas.case_du_loop_grids.fill('x');
-  areas.case_du_arg1_grids.fill('x');
-  areas.case_du_arg2_grids.fill('x');
 
   decompose_population(expression, areas);
 
@@ -177,17 +178,6 @@ TEST(do_until, a_population_keeps_each_gene_in_its_entries_and_copies_them_for_e
         EXPECT_TRUE(all_zero(areas.du_loop_grids.data() + at, grid_cells));
         EXPECT_TRUE(all_zero(areas.du_arg1_grids.data() + at, grid_cells));
         EXPECT_TRUE(all_zero(areas.du_arg2_grids.data() + at, grid_cells));
-      }
-      for (int c = 0; c < case_count; ++c) {
-        const int copy_at = c * du_population_length + at;
-        const auto copy_holds = [&](const auto& original, const auto& copies) {
-          return n < used ? std::equal(original.begin() + at, original.begin() + at + grid_cells,
-                                       copies.begin() + copy_at)
-                          : all_zero(copies.data() + copy_at, grid_cells);
-        };
-        EXPECT_TRUE(copy_holds(areas.du_loop_grids, areas.case_du_loop_grids)) << "case " << c;
-        EXPECT_TRUE(copy_holds(areas.du_arg1_grids, areas.case_du_arg1_grids)) << "case " << c;
-        EXPECT_TRUE(copy_holds(areas.du_arg2_grids, areas.case_du_arg2_grids)) << "case " << c;
       }
     }
   }

@@ -1,5 +1,5 @@
 // Genes read level by level into 5 x 5 grids, and the population's grids with
-// their ten case copies and do-until counts.
+// their do-until counts.
 #include "expression/expression_grid.hpp"
 
 #include <gtest/gtest.h>
@@ -98,18 +98,21 @@ const expressed_row& row_of_gene(int g) {
   return expressed_rows[g % std::size(expressed_rows)];
 }
 
-TEST(expression_grid, a_population_expresses_every_gene_into_its_grid_and_ten_case_copies) {
+TEST(expression_grid, a_population_expresses_every_gene_into_its_grid) {
   population_store population;
-  for (int i = 0; i < population_size; ++i) {
-    for (int j = 0; j < gene_count; ++j) {
-      const std::string_view gene = row_of_gene(gene_index(i, j)).gene;
-      std::copy(gene.begin(), gene.end(), population.symbols.begin() + population_index(i, j, 0));
+  population.change_codes([](population_codes& codes) {
+    for (int i = 0; i < population_size; ++i) {
+      for (int j = 0; j < gene_count; ++j) {
+        const std::string_view gene = row_of_gene(gene_index(i, j)).gene;
+        for (int p = 0; p < gene_length; ++p) {
+          ASSERT_TRUE(code_of_symbol(gene[p], codes[population_index(i, j, p)]));
+        }
+      }
     }
-  }
+  });
   // Whatever a previous pass left is overwritten.
   expression_areas areas;
   areas.expression_grid.fill('x');
-  areas.case_expression_grids.fill('x');
   areas.du_count.fill(9);
 
   express_population(population, areas);
@@ -119,11 +122,6 @@ TEST(expression_grid, a_population_expresses_every_gene_into_its_grid_and_ten_ca
     const expressed_row& row = row_of_gene(g);
     EXPECT_EQ(grid_text(areas.grid_of(g)), expected_text(row)) << row.gene;
     EXPECT_EQ(areas.du_count[g], row.du_count) << row.gene;
-  }
-  for (int c = 0; c < case_count; ++c) {
-    EXPECT_TRUE(std::equal(areas.expression_grid.begin(), areas.expression_grid.end(),
-                           areas.case_expression_grids.begin() + c * population_grid_length))
-        << "case copy " << c;
   }
 }
 

@@ -69,12 +69,11 @@ TEST(draw_stream, a_stream_makes_the_draws_of_its_steps_one_by_one) {
       }
       random_generator random(seed);
       std::vector<int> drawn;
-      {
-        draw_stream draws(random);
+      with_draw_stream(random, [&script, &drawn](draw_stream& draws) {
         for (const step& s : script) {
           stream_step(draws, s, drawn);
         }
-      }
+      });
       ASSERT_EQ(drawn, expected) << "seed " << seed << ", " << length << " steps";
       ASSERT_EQ(random.state(), plain.state()) << "seed " << seed << ", " << length << " steps";
     }
@@ -83,12 +82,11 @@ TEST(draw_stream, a_stream_makes_the_draws_of_its_steps_one_by_one) {
 
 TEST(draw_stream, a_stream_that_draws_nothing_leaves_the_generator_as_it_was) {
   random_generator random(4242);
-  {
-    draw_stream draws(random);
+  with_draw_stream(random, [](draw_stream& draws) {
     std::vector<int> none;
     draws.distinct(29, none);
     EXPECT_EQ(draws.between(0, 40000), 0);
-  }
+  });
   EXPECT_EQ(random.state(), 4242u);
 }
 

@@ -8,26 +8,6 @@
 
 namespace stackgep::testing {
 
-namespace {
-
-const char* outcome_name(pass_outcome outcome) {
-  switch (outcome) {
-    case pass_outcome::bred:
-      return "breed";
-    case pass_outcome::refilled:
-      return "refill";
-    case pass_outcome::regenerated:
-      return "fresh";
-    case pass_outcome::extinct:
-      return "extinct";
-    case pass_outcome::quit:
-      return "quit";
-  }
-  return "?";
-}
-
-}  // namespace
-
 std::string trace_line(const pass_record& pass) {
   std::ostringstream line;
   line << pass.run_index << ' ' << pass.generation_index << ' ';
@@ -35,7 +15,7 @@ std::string trace_line(const pass_record& pass) {
     line << (k > 0 ? "," : "") << static_cast<int>(pass.scores.fitness_values[k]);
   }
   line << ' ' << pass.scores.best_index << ' ';
-  for (const int code : pass.population.codes) {
+  for (const int code : pass.population.codes()) {
     line << code;
   }
   line << ' ' << outcome_name(pass.outcome) << ' ';

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "chromosome/symbols.hpp"
+#include "chromosome/alphabet.hpp"
 
 #include "tools/lab/lab.hpp"
 

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "chromosome/symbols.hpp"
+#include "chromosome/population.hpp"
 #include "evaluation/scoring.hpp"
 #include "lab_run.hpp"
 #include "tools/lab/arguments.hpp"
@@ -94,11 +93,6 @@ void expect_trace_matches(const std::vector<recorded_pass>& recorded, const std:
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0], "run,generation,outcome,best_fitness,average_fitness,best_chromosome");
   ASSERT_GE(rows.size(), recorded.size() + 1);
-  const std::map<std::string, std::string> outcome_names = {{"breed", "bred"},
-                                                            {"refill", "refilled"},
-                                                            {"fresh", "regenerated"},
-                                                            {"extinct", "extinct"},
-                                                            {"quit", "quit"}};
   for (std::size_t i = 0; i < recorded.size(); ++i) {
     const recorded_pass& pass = recorded[i];
     const std::vector<std::string> fields = csv_fields(rows[i + 1]);
@@ -111,7 +105,7 @@ void expect_trace_matches(const std::vector<recorded_pass>& recorded, const std:
     SCOPED_TRACE("pass " + std::to_string(i) + ": " + rows[i + 1]);
     EXPECT_EQ(std::stoi(fields[0]), pass.run);
     EXPECT_EQ(std::stoi(fields[1]), pass.generation);
-    EXPECT_EQ(fields[2], outcome_names.at(pass.outcome));
+    EXPECT_EQ(fields[2], pass.outcome);
     EXPECT_EQ(std::stod(fields[3]), pass.fitness[static_cast<std::size_t>(pass.best_index)]);
     EXPECT_NEAR(std::stod(fields[4]), sum / static_cast<double>(population_size), 1e-12);
     EXPECT_EQ(fields[5], best);

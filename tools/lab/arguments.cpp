@@ -3,13 +3,15 @@
 #include <cctype>
 #include <limits>
 
+#include "chromosome/alphabet.hpp"
 #include "tools/lab/quoting.hpp"
 
 namespace stackgep::lab {
 
 namespace {
 
-constexpr std::string_view chromosome_alphabet = "NRCAutp";
+// The symbols a chromosome is written in.
+constexpr std::string_view chromosome_alphabet = distinct_symbols;
 
 // One character of the user's text between single quotes, escaped.
 std::string quoted_symbol(char symbol) {

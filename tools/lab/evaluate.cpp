@@ -45,10 +45,10 @@ std::vector<stack_cells> first_generation_cases(std::uint32_t seed) {
   random_generator random(seed);
   const auto population = std::make_unique<population_store>();
   draw_population(random, *population);
-  const auto areas = std::make_unique<fitness_case_areas>();
-  build_fitness_cases(random, *areas);
+  case_worlds cases;
+  draw_fitness_cases(random, cases);
   std::vector<stack_cells> starts;
-  for (const world& w : areas->cases) {
+  for (const world& w : cases) {
     starts.push_back(w.stack);
   }
   return starts;

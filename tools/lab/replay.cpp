@@ -28,7 +28,7 @@ class replay_observer : public pass_observer {
     if (!solution_ && pass.scores.best_fitness == static_cast<double>(max_fitness)) {
       solution_ = solution_pass{pass.run_index, pass.generation_index};
       const auto best =
-          pass.population.symbols.begin() + population_index(pass.scores.best_index, 0, 0);
+          pass.population.symbols().begin() + population_index(pass.scores.best_index, 0, 0);
       std::copy(best, best + chromosome_length, solution_->chromosome.begin());
     }
     if (trace_) {
@@ -84,29 +84,13 @@ std::string exact_number(double value) {
   return error == std::errc() ? std::string(buffer.data(), end) : std::string("nan");
 }
 
-const char* outcome_name(pass_outcome outcome) noexcept {
-  switch (outcome) {
-    case pass_outcome::bred:
-      return "bred";
-    case pass_outcome::refilled:
-      return "refilled";
-    case pass_outcome::regenerated:
-      return "regenerated";
-    case pass_outcome::extinct:
-      return "extinct";
-    case pass_outcome::quit:
-      return "quit";
-  }
-  return "unknown";
-}
-
 trace_writer::trace_writer(std::ostream& csv) : csv_(csv) {
   csv_ << "run,generation,outcome,best_fitness,average_fitness,best_chromosome\n";
 }
 
 void trace_writer::on_pass(const pass_record& pass) {
   const auto best =
-      pass.population.symbols.begin() + population_index(pass.scores.best_index, 0, 0);
+      pass.population.symbols().begin() + population_index(pass.scores.best_index, 0, 0);
   csv_ << pass.run_index << ',' << pass.generation_index << ',' << outcome_name(pass.outcome) << ','
        << exact_number(pass.scores.best_fitness) << ',' << exact_number(pass.average_fitness) << ','
        << std::string(best, best + chromosome_length) << '\n';

@@ -61,8 +61,6 @@ class trace_writer : public pass_observer {
   std::ostream& csv_;
 };
 
-[[nodiscard]] const char* outcome_name(pass_outcome outcome) noexcept;
-
 // "seed 1: success rate 0.54 (54 of 100 runs); solution found at run 0,
 // generation 7: <27 symbols>, general", or the quitting at the question.
 [[nodiscard]] std::string summary_line(const replay_summary& summary);

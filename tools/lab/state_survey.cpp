@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "evaluation/outcome_table/gene_keys.hpp"
+#include "evaluation/outcome_table/outcome_fill.hpp"
 #include "evaluation/scoring.hpp"
 #include "evaluation/single_run.hpp"
 
@@ -128,7 +130,7 @@ state_survey survey_tables::survey(const chromosome_symbols& chromosome) {
     for (const case_states& group : groups) {
       if (std::any_of(group.begin(), group.end(),
                       [&row](std::uint8_t state) { return row.next[state] == unknown_state; })) {
-        gene_outcome_cache::fill(row, gene, group);
+        fill_outcomes(row, gene, group);
       }
     }
     rows[j] = &row;

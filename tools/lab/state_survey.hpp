@@ -10,7 +10,7 @@
 
 #include "blockworld/stack_state.hpp"
 #include "blockworld/world.hpp"
-#include "evaluation/outcome_table/gene_outcomes.hpp"
+#include "evaluation/outcome_table/outcome_cache.hpp"
 #include "evolution/run_records.hpp"
 
 namespace stackgep::lab {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "chromosome/symbols.hpp"
+#include "chromosome/population.hpp"
 #include "evolution/run_records.hpp"
 
 namespace stackgep::lab {

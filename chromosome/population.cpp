@@ -1,0 +1,100 @@
+#include "chromosome/population.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/wide_vector_code.hpp"
+
+namespace stackgep {
+
+namespace {
+
+STACKGEP_WIDE_VECTORS_BEGIN
+
+// Sixteen codes at a time, each looked up in a register-held table and
+// narrowed to a byte. Returns false, having written nothing, when some code
+// lies outside 1..code_count.
+bool rebuild_valid_symbols_wide(const population_codes& codes,
+                                population_symbols& symbols) noexcept {
+  static_assert(code_count + 1 <= 16, "the code table fits one register");
+  // The codes after the last whole block of sixteen, none to fifteen of them,
+  // are read and written through a mask.
+  constexpr int full_blocks = population_length / 16;
+  constexpr __mmask16 tail_lanes = (1u << (population_length % 16)) - 1u;
+  const __m512i one = _mm512_set1_epi32(1);
+  const __m512i last_valid = _mm512_set1_epi32(code_count - 1);
+  const int* from = codes.data();
+  __mmask16 invalid = 0;
+  for (int b = 0; b < full_blocks; ++b) {
+    const __m512i block = _mm512_loadu_si512(static_cast<const void*>(from + 16 * b));
+    invalid |= _mm512_cmpgt_epu32_mask(_mm512_sub_epi32(block, one), last_valid);
+  }
+  const __m512i tail = _mm512_maskz_loadu_epi32(tail_lanes, from + 16 * full_blocks);
+  invalid |= _mm512_mask_cmpgt_epu32_mask(tail_lanes, _mm512_sub_epi32(tail, one), last_valid);
+  if (invalid != 0) {
+    return false;
+  }
+  alignas(64) int table[16] = {};
+  for (int code = 0; code <= code_count; ++code) {
+    table[code] = static_cast<unsigned char>(symbol_by_code[static_cast<std::size_t>(code)]);
+  }
+  const __m512i by_code = _mm512_load_si512(static_cast<const void*>(table));
+  char* out = symbols.data();
+  for (int b = 0; b < full_blocks; ++b) {
+    const __m512i block = _mm512_loadu_si512(static_cast<const void*>(from + 16 * b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * b),
+                     _mm512_cvtepi32_epi8(_mm512_permutexvar_epi32(block, by_code)));
+  }
+  _mm512_mask_cvtepi32_storeu_epi8(out + 16 * full_blocks, tail_lanes,
+                                   _mm512_permutexvar_epi32(tail, by_code));
+  return true;
+}
+
+STACKGEP_WIDE_VECTORS_END
+
+}  // namespace
+
+void population_store::rebuild_symbols() noexcept {
+  if (wide_vectors_available() && rebuild_valid_symbols_wide(codes_, symbols_)) {
+    return;
+  }
+  // The operators only ever write codes 1..code_count; when that holds, every
+  // symbol is a plain table entry.
+  unsigned invalid = 0;
+  for (const int code : codes_) {
+    invalid |= static_cast<unsigned>(code - 1) >= static_cast<unsigned>(code_count) ? 1u : 0u;
+  }
+  if (invalid == 0) {
+    // Eight symbols gathered into one word and stored at once.
+    constexpr int word = 8;
+    int n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; n + word <= population_length; n += word) {
+        std::uint64_t packed = 0;
+        for (int k = 0; k < word; ++k) {
+          const auto symbol = static_cast<unsigned char>(symbol_by_code[codes_[n + k]]);
+          packed |= std::uint64_t{symbol} << (8 * k);
+        }
+        std::memcpy(symbols_.data() + n, &packed, sizeof packed);
+      }
+    }
+    for (; n < population_length; ++n) {
+      symbols_[n] = symbol_by_code[codes_[n]];
+    }
+    return;
+  }
+  for (int n = 0; n < population_length; ++n) {
+    symbol_of_code(codes_[n], symbols_[n]);
+  }
+}
+
+void population_store::place_chromosome(int row, const chromosome_symbols& symbols) noexcept {
+  const int first = population_index(row, 0, 0);
+  for (int p = 0; p < chromosome_length; ++p) {
+    code_of_symbol(symbols[p], codes_[first + p]);
+    symbol_of_code(codes_[first + p], symbols_[first + p]);
+  }
+}
+
+}  // namespace stackgep

@@ -1,0 +1,49 @@
+// Evaluating the population of a pass: its fitness cases are drawn and every
+// chromosome is scored on them, in one of two ways that give the same values.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "blockworld/fitness_cases.hpp"
+#include "chromosome/population.hpp"
+#include "evaluation/scoring.hpp"
+#include "expression/expression_grid.hpp"
+#include "random/generator.hpp"
+
+namespace stackgep {
+
+// `exact` expresses every gene into its grids and runs the interpreter on
+// every chromosome and case (evaluation/population_run.hpp); `tabled` looks up
+// what each gene does to each case's stack state in a cache filled by that
+// same interpreter (evaluation/outcome_table/).
+enum class evaluation_mode { tabled, exact };
+
+class gene_outcome_cache;
+
+// Evaluates populations in one mode, with the areas of that mode only,
+// allocated once.
+class population_evaluator {
+ public:
+  explicit population_evaluator(evaluation_mode mode);
+  ~population_evaluator();
+  population_evaluator(const population_evaluator&) = delete;
+  population_evaluator& operator=(const population_evaluator&) = delete;
+
+  // Draws the pass's fitness cases into `cases` and scores every chromosome
+  // of `population` on them into `scores`. Returns the expression grids of
+  // the best chromosome, which hold it only when its fitness is the maximum
+  // or the mode is exact.
+  chromosome_grids evaluate(random_generator& random, const population_store& population,
+                            case_worlds& cases, fitness_scores& scores);
+
+ private:
+  struct exact_areas;
+
+  evaluation_mode mode_;
+  std::unique_ptr<exact_areas> exact_;
+  std::unique_ptr<gene_outcome_cache> outcomes_;
+  std::array<char, gene_count * grid_cells> best_grids_{};
+};
+
+}  // namespace stackgep

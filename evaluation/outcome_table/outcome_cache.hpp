@@ -1,0 +1,67 @@
+// The outcome table's memory: one row per gene key with the gene's outcome on
+// every stack state, in a cache of fixed size, so that a gene that recurs
+// (elitism and selection copy genes across generations) is evaluated once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "blockworld/stack_state.hpp"
+#include "settings/classic.hpp"
+
+namespace stackgep {
+
+// The states of the fitness cases' starting stacks, or of the stacks the
+// genes before have left.
+using case_states = std::array<std::uint8_t, case_count>;
+
+// One cache line per gene. The outcome of a failed case is a failed case, so
+// a chromosome's later genes need no test for it.
+struct alignas(64) gene_outcome_row {
+  std::array<std::uint8_t, stack_state_count + 1> next{};
+  std::uint32_t key = 0;
+  bool common_states_filled = false;  // see fill_outcomes
+};
+static_assert(sizeof(gene_outcome_row) == 64);
+
+// A fixed-size table of gene outcome rows: an open-addressing index from keys
+// to rows, and the rows in the order they were first needed, so that a
+// program start touches only the memory its genes use. When the table is full
+// it is emptied and refilled on demand; its memory never grows past the fixed
+// bound.
+class gene_outcome_cache {
+ public:
+  static constexpr int index_bits = 14;
+  static constexpr int capacity = 1 << index_bits;
+  static constexpr int fill_limit = capacity / 4 * 3;
+  static_assert(gene_total <= fill_limit, "the rows of one pass fit an emptied table");
+
+  gene_outcome_cache();
+
+  // Empties the table when `rows` more rows might not fit, so that rows handed
+  // out afterwards stay in place until the next call.
+  void make_room(int rows) noexcept;
+
+  // Starts reading the index entry of `key` ahead of row_for.
+  void prefetch(std::uint32_t key) const noexcept;
+
+  // The row of `key`, a fresh one with every outcome unknown when absent.
+  // Never empties the table: call make_room first.
+  gene_outcome_row& row_for(std::uint32_t key) noexcept;
+
+  [[nodiscard]] int size() const noexcept { return static_cast<int>(rows_.size()); }
+  [[nodiscard]] long long clears() const noexcept { return clears_; }
+
+ private:
+  // An index entry is the number of its row plus one, 0 when free; the key is
+  // compared in the row, which is read next anyway, so the index stays small.
+  using index_slot = std::uint16_t;
+  static_assert(fill_limit < 0xFFFF, "every row number fits an entry");
+
+  std::vector<index_slot> index_;
+  std::vector<gene_outcome_row> rows_;
+  long long clears_ = 0;
+};
+
+}  // namespace stackgep

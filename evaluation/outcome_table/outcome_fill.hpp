@@ -1,0 +1,62 @@
+// Filling outcome rows: what a gene does to a stack depends only on the
+// stack's state (blockworld/stack_state.hpp), so each outcome is filled the
+// first time it is needed by running the interpreter once on a stack of that
+// state, and a run that makes no move fills every state that reads the same
+// on the sensors.
+#pragma once
+
+#include <cstdint>
+
+#include "chromosome/alphabet.hpp"
+#include "evaluation/outcome_table/outcome_cache.hpp"
+#include "evaluation/single_run.hpp"
+
+namespace stackgep {
+
+// What makes a table of outcomes by state exact: a gene reads the world only
+// through the sensors (its terminals) and changes it only by a removal of the
+// top block or a placement of the next needed letter, both of which leave a
+// stack whose state follows from the state before. A symbol of any other role
+// would have to be shown to keep to this before it is added here.
+[[nodiscard]] constexpr bool depends_on_state_only(const alphabet_row& row) noexcept {
+  switch (row.role) {
+    case symbol_role::terminal:
+      return row.reads != sensor::none && !row.moves_blocks;
+    case symbol_role::removal:
+    case symbol_role::placement:
+      return row.moves_blocks && row.reads == sensor::none;
+    case symbol_role::negation:
+    case symbol_role::do_until:
+    case symbol_role::equality:
+      return !row.moves_blocks && row.reads == sensor::none;
+    case symbol_role::none:
+      break;
+  }
+  return false;
+}
+
+static_assert(
+    [] {
+      for (const alphabet_row& row : alphabet) {
+        if (!depends_on_state_only(row)) {
+          return false;
+        }
+      }
+      return true;
+    }(),
+    "every symbol reads the world only through the sensors and moves blocks only by removal "
+    "and placement");
+
+// The outcome of running a gene on a stack in `state`: the final state, or
+// failed_state when one of its loops did not end. This is the definition that
+// every filled outcome equals.
+[[nodiscard]] std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept;
+[[nodiscard]] std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept;
+
+// Fills the row's unknown outcomes for the given states by expressing the
+// row's gene, `gene`, and running it. The first time, the outcomes on the
+// states that most genes meet are filled as well, and all of them for a gene
+// that moves no block.
+void fill_outcomes(gene_outcome_row& row, gene_symbols gene, const case_states& states) noexcept;
+
+}  // namespace stackgep

@@ -1,0 +1,201 @@
+// Closing a pass of the generation loop: exactly one outcome, and what each
+// does to the population, the records and the generator.
+#include "evolution/generation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "chromosome/initial_population.hpp"
+#include "evolution/mutation.hpp"
+#include "evolution/recombination.hpp"
+#include "evolution/selection.hpp"
+#include "evolution/transposition.hpp"
+
+namespace stackgep {
+namespace {
+
+// Scores as scoring leaves them: the highest value, the last index among ties.
+fitness_scores scores_of(const std::array<double, population_size>& fitness_values) {
+  fitness_scores scores;
+  scores.fitness_values = fitness_values;
+  for (int k = 0; k < population_size; ++k) {
+    if (fitness_values[k] >= scores.best_fitness) {
+      scores.best_fitness = fitness_values[k];
+      scores.best_index = k;
+    }
+  }
+  return scores;
+}
+
+std::array<double, population_size> all_equal(double fitness) {
+  std::array<double, population_size> values{};
+  values.fill(fitness);
+  return values;
+}
+
+population_store drawn_population(std::uint32_t seed) {
+  random_generator random(seed);
+  population_store population;
+  draw_population(random, population);
+  return population;
+}
+
+void expect_symbols_follow_codes(const population_store& population) {
+  for (int n = 0; n < population_length; ++n) {
+    char symbol = '?';
+    ASSERT_TRUE(symbol_of_code(population.codes()[n], symbol)) << n;
+    EXPECT_EQ(population.symbols()[n], symbol) << n;
+  }
+}
+
+// The run state that closing a generation works on.
+class closing_generation : public ::testing::Test {
+ protected:
+  generation_outcome finish(const std::array<double, population_size>& fitness_values,
+                            int generation, std::uint32_t seed) {
+    scores_ = scores_of(fitness_values);
+    generation_index_ = generation;
+    random_ = random_generator(seed);
+    const generation_context context{scores_, population_, records_, generation_index_, random_};
+    generation_statistics statistics;
+    return finish_generation(context, statistics);
+  }
+
+  fitness_scores scores_;
+  population_store population_ = drawn_population(3);
+  run_records records_;
+  int generation_index_ = 0;
+  random_generator random_;
+};
+
+TEST_F(closing_generation, each_pass_takes_exactly_one_outcome) {
+  struct row {
+    const char* what;
+    int viable;  // chromosomes with fitness 2, the last ones; the rest score 0
+    int generation;
+    generation_outcome outcome;
+    int generation_after;
+  };
+  const row rows[] = {
+      {"generation 0 with 15 viable breeds", 15, 0, generation_outcome::bred, 1},
+      {"generation 0 with 30 viable breeds", 30, 0, generation_outcome::bred, 1},
+      {"generation 0 with 14 viable is refilled", 14, 0, generation_outcome::refilled, 0},
+      {"generation 0 with 1 viable is refilled", 1, 0, generation_outcome::refilled, 0},
+      {"a dead generation 0 is replaced", 0, 0, generation_outcome::regenerated, 0},
+      {"a later generation with one viable breeds", 1, 5, generation_outcome::bred, 6},
+      {"a later generation with 14 viable breeds", 14, 1, generation_outcome::bred, 2},
+      {"generation 99 breeds into 100", 30, 99, generation_outcome::bred, 100},
+      {"a dead later generation dies out", 0, 5, generation_outcome::extinct, 100},
+      {"a dead generation 99 dies out", 0, 99, generation_outcome::extinct, 100},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::array<double, population_size> values{};
+    for (int k = population_size - r.viable; k < population_size; ++k) {
+      values[k] = 2.0;
+    }
+    const fitness_scores scores = scores_of(values);
+    EXPECT_EQ(decide_outcome(scores, compute_statistics(scores).average_fitness, r.generation),
+              r.outcome);
+    EXPECT_EQ(finish(values, r.generation, 5), r.outcome);
+    EXPECT_EQ(generation_index_, r.generation_after);
+  }
+}
+
+TEST_F(closing_generation,
+       a_refill_packs_the_viable_rows_and_takes_the_rest_from_a_fresh_population) {
+  const population_store before = population_;
+  std::array<double, population_size> values{};
+  const std::vector<int> viable = {1, 7, 20, 29};
+  for (const int k : viable) {
+    values[k] = 3.0;
+  }
+  random_generator replay(11);
+  population_store fresh;
+  draw_population(replay, fresh);
+
+  ASSERT_EQ(finish(values, 0, 11), generation_outcome::refilled);
+  for (int row = 0; row < population_size; ++row) {
+    SCOPED_TRACE(row);
+    const int n = static_cast<int>(viable.size());
+    const population_codes& source = row < n ? before.codes() : fresh.codes();
+    const int source_row = row < n ? viable[row] : row;
+    for (int p = 0; p < chromosome_length; ++p) {
+      EXPECT_EQ(population_.codes()[population_index(row, 0, p)],
+                source[population_index(source_row, 0, p)])
+          << "position " << p;
+    }
+  }
+  expect_symbols_follow_codes(population_);
+  EXPECT_EQ(random_.state(), replay.state());
+  EXPECT_EQ(generation_index_, 0);
+  EXPECT_EQ(records_.best_fitness_history, run_records{}.best_fitness_history);
+}
+
+TEST_F(closing_generation, a_dead_first_generation_is_wholly_replaced) {
+  random_generator replay(17);
+  population_store fresh;
+  draw_population(replay, fresh);
+  ASSERT_EQ(finish(all_equal(0.0), 0, 17), generation_outcome::regenerated);
+  EXPECT_EQ(population_.codes(), fresh.codes());
+  EXPECT_EQ(population_.symbols(), fresh.symbols());
+  EXPECT_EQ(random_.state(), replay.state());
+  EXPECT_EQ(records_.best_fitness_history, run_records{}.best_fitness_history);
+}
+
+TEST_F(closing_generation, extinction_ends_the_run_and_changes_nothing_else) {
+  for (int g = 0; g < 5; ++g) {
+    records_.best_fitness_history[g] = 10.0 + g;
+    records_.best_chromosome_history[g].fill('u');
+  }
+  const run_records records_before = records_;
+  const population_store population_before = population_;
+  ASSERT_EQ(finish(all_equal(0.0), 5, 23), generation_outcome::extinct);
+  EXPECT_EQ(generation_index_, 100);
+  EXPECT_EQ(records_.best_fitness_history, records_before.best_fitness_history);
+  EXPECT_EQ(records_.best_chromosome_history, records_before.best_chromosome_history);
+  EXPECT_EQ(records_.best_fitness_history[5], 0.0);
+  EXPECT_EQ(population_.codes(), population_before.codes());
+  EXPECT_EQ(random_.state(), random_generator(23).state()) << "nothing is drawn";
+}
+
+TEST_F(closing_generation, breeding_records_the_evaluated_best_then_runs_every_operator_in_order) {
+  std::array<double, population_size> values{};
+  for (int k = 0; k < population_size; ++k) {
+    values[k] = 1.0 + k % 5;
+  }
+  values[12] = 20.0;
+  const population_store before = population_;
+
+  // The breeding sequence replayed on copies, each operator that makes single
+  // draws on a stream of its own.
+  population_codes bred = before.codes();
+  random_generator replay(31);
+  const fitness_scores scores = scores_of(values);
+  select_by_roulette(scores, compute_statistics(scores), replay, bred);
+  with_draw_stream(replay, [&bred](draw_stream& draws) { transpose_root_insertion(draws, bred); });
+  with_draw_stream(replay, [&bred](draw_stream& draws) { transpose_insertion(draws, bred); });
+  mutate_points(replay, bred);
+  with_draw_stream(replay, [&bred](draw_stream& draws) { transpose_gene(draws, bred); });
+  with_draw_stream(replay, [&bred](draw_stream& draws) { recombine_one_point(draws, bred); });
+  with_draw_stream(replay, [&bred](draw_stream& draws) { recombine_genes(draws, bred); });
+
+  ASSERT_EQ(finish(values, 3, 31), generation_outcome::bred);
+  EXPECT_EQ(records_.best_fitness_history[3], 20.0);
+  for (int p = 0; p < chromosome_length; ++p) {
+    EXPECT_EQ(records_.best_chromosome_history[3][p], before.symbols()[population_index(12, 0, p)])
+        << "position " << p;
+  }
+  EXPECT_EQ(records_.best_fitness_history[2], 0.0);
+  EXPECT_EQ(records_.best_fitness_history[4], 0.0);
+  EXPECT_EQ(population_.codes(), bred);
+  expect_symbols_follow_codes(population_);
+  EXPECT_EQ(random_.state(), replay.state());
+  EXPECT_EQ(generation_index_, 4);
+}
+
+}  // namespace
+}  // namespace stackgep

@@ -1,0 +1,34 @@
+#include "support/genes.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "chromosome/alphabet.hpp"
+
+namespace stackgep::testing {
+
+std::string random_gene(std::mt19937& rng) {
+  std::uniform_int_distribution<int> any_code(1, code_count);
+  std::uniform_int_distribution<int> terminal_code(function_code_count + 1, code_count);
+  std::string gene;
+  for (int p = 0; p < gene_length; ++p) {
+    gene += symbol_by_code[static_cast<std::size_t>(p < head_length ? any_code(rng)
+                                                                    : terminal_code(rng))];
+  }
+  return gene;
+}
+
+bool random_stack(int height, int correct, std::mt19937& rng, stack_cells& stack) {
+  std::string rest(target_word.substr(correct));
+  if (correct < height && rest.size() < 2) {
+    return false;
+  }
+  do {
+    std::shuffle(rest.begin(), rest.end(), rng);
+  } while (correct < height && rest[0] == target_word[correct]);
+  const std::string letters = std::string(target_word.substr(0, correct)) + rest;
+  stack = stack_of(std::string_view(letters).substr(0, height));
+  return true;
+}
+
+}  // namespace stackgep::testing
