@@ -16,6 +16,7 @@
 #include "expression/expression_grid.hpp"
 #include "lab_run.hpp"
 #include "tools/lab/arguments.hpp"
+#include "tools/lab/chromosome_tree.hpp"
 #include "tools/lab/lab.hpp"
 #include "tools/lab/state_survey.hpp"
 
@@ -398,13 +399,24 @@ TEST(explain, a_list_gives_one_line_per_chromosome_as_each_alone_would) {
   }
 }
 
-TEST(explain, help_glosses_every_symbol_in_plain_words) {
+TEST(explain, help_glosses_every_symbol_of_the_alphabet_in_plain_words) {
   const std::string help = output_of({"eval", "--help"});
-  for (const char* gloss :
-       {"N(x)", "not:", "R(x)", "remove from stack:", "C(x)", "move to stack:", "A(body,condition)",
+  ASSERT_EQ(symbol_glossary().size(), alphabet.size());
+  for (std::size_t r = 0; r < alphabet.size(); ++r) {
+    const symbol_gloss& gloss = symbol_glossary()[r];
+    SCOPED_TRACE(gloss.call);
+    EXPECT_EQ(gloss.symbol, alphabet[r].symbol);
+    EXPECT_EQ(gloss.call.front(), alphabet[r].symbol);
+    EXPECT_FALSE(gloss.name.empty());
+    EXPECT_FALSE(gloss.words.empty());
+    EXPECT_NE(help.find("  " + gloss.call), std::string::npos);
+    EXPECT_NE(help.find(gloss.name + ": " + gloss.words.substr(0, 20)), std::string::npos);
+  }
+  for (const char* words :
+       {"N(x)", "not:", "remove from stack:", "move to stack:", "A(body,condition)",
         "do until true:", "current stack:", "top correct block:", "next needed block:", "=(x,y)",
         "equal:"}) {
-    EXPECT_NE(help.find(gloss), std::string::npos) << gloss;
+    EXPECT_NE(help.find(words), std::string::npos) << words;
   }
 }
 

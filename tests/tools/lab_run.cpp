@@ -44,13 +44,13 @@ std::filesystem::path golden_file(const std::string& folder, const std::string& 
 }
 
 chromosome_symbols random_chromosome(std::mt19937& rng) {
-  static const std::string head_symbols = "NRCAAutp";
-  static const std::string tail_symbols = "utp";
+  // Codes 1..code_count, functions first; the tails draw the terminals' only.
+  std::uniform_int_distribution<int> head(1, code_count);
+  std::uniform_int_distribution<int> tail(function_code_count + 1, code_count);
   chromosome_symbols chromosome{};
   for (int p = 0; p < chromosome_length; ++p) {
-    const std::string& from = p % gene_length < head_length ? head_symbols : tail_symbols;
-    chromosome[static_cast<std::size_t>(p)] =
-        from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+    const int code = p % gene_length < head_length ? head(rng) : tail(rng);
+    chromosome[static_cast<std::size_t>(p)] = symbol_by_code[static_cast<std::size_t>(code)];
   }
   return chromosome;
 }

@@ -112,39 +112,88 @@ std::string genes_text(const chromosome_symbols& chromosome) {
   return text;
 }
 
+std::string reader_of(sensor reads) {
+  for (const alphabet_row& row : alphabet) {
+    if (row.reads == reads) {
+      return std::string(1, row.symbol);
+    }
+  }
+  return "?";
+}
+
+namespace {
+
+// The gloss of an alphabet row: by what its symbol does, and for a terminal by
+// the sensor it reads. Every role and sensor has a case, so a new one is
+// glossed before it compiles without warnings.
+symbol_gloss gloss_of(const alphabet_row& row) {
+  const std::string symbol(1, row.symbol);
+  switch (row.role) {
+    case symbol_role::negation:
+      return {row.symbol, symbol + "(x)", "not",
+              "true when x is false, false when x is true; moves nothing"};
+    case symbol_role::removal:
+      return {row.symbol, symbol + "(x)", "remove from stack",
+              "takes the top block away when x is " + reader_of(sensor::current_stack) +
+                  " and the stack holds a block, or x is " + reader_of(sensor::top_correct_block) +
+                  " and the stack is correct; its value is x"};
+    case symbol_role::placement:
+      return {row.symbol, symbol + "(x)", "move to stack",
+              "puts the next needed letter on when x is " + reader_of(sensor::next_needed_block) +
+                  " and a letter is needed; its value is x"};
+    case symbol_role::do_until:
+      return {row.symbol, symbol + "(body,condition)", "do until true",
+              "runs the body, then the condition, and again until the condition is true; a "
+              "condition still false after " +
+                  std::to_string(du_iteration_limit) +
+                  " runs fails the case. A loop inside another runs first, once; a finished "
+                  "loop counts as true"};
+    case symbol_role::equality:
+      return {row.symbol, symbol + "(x,y)", "equal",
+              "true when x and y are the same, or " + reader_of(sensor::current_stack) +
+                  " against " + reader_of(sensor::top_correct_block) +
+                  " on a correct or empty stack; the report joins the genes by it, and the "
+                  "genes run one after another"};
+    case symbol_role::terminal:
+    case symbol_role::none:
+      break;
+  }
+  switch (row.reads) {
+    case sensor::current_stack:
+      return {row.symbol, symbol, "current stack",
+              "names the top block (* when the stack is empty); true when the stack holds a "
+              "block"};
+    case sensor::top_correct_block:
+      return {row.symbol, symbol, "top correct block",
+              "names the top block of a correct stack (@ otherwise); true unless a block is out "
+              "of place (the empty stack too)"};
+    case sensor::next_needed_block:
+      return {row.symbol, symbol, "next needed block",
+              "names the letter the stack needs next ($ when none: a block is out of place, or "
+              "the word is complete); true when a letter is needed"};
+    case sensor::none:
+      break;
+  }
+  return {row.symbol, symbol, "", ""};
+}
+
+}  // namespace
+
 const std::vector<symbol_gloss>& symbol_glossary() {
-  static const std::vector<symbol_gloss> glossary = {
-      {'N', "N(x)", "not", "true when x is false, false when x is true; moves nothing"},
-      {'R', "R(x)", "remove from stack",
-       "takes the top block away when x is u and the stack holds a block, or x is t and the "
-       "stack is correct; its value is x"},
-      {'C', "C(x)", "move to stack",
-       "puts the next needed letter on when x is p and a letter is needed; its value is x"},
-      {'A', "A(body,condition)", "do until true",
-       "runs the body, then the condition, and again until the condition is true; a "
-       "condition still false after " +
-           std::to_string(du_iteration_limit) +
-           " runs fails the case. A loop inside another runs first, once; a finished loop "
-           "counts as true"},
-      {'u', "u", "current stack",
-       "names the top block (* when the stack is empty); true when the stack holds a block"},
-      {'t', "t", "top correct block",
-       "names the top block of a correct stack (@ otherwise); true unless a block is out of "
-       "place (the empty stack too)"},
-      {'p', "p", "next needed block",
-       "names the letter the stack needs next ($ when none: a block is out of place, or the "
-       "word is complete); true when a letter is needed"},
-      {equal_symbol, "=(x,y)", "equal",
-       "true when x and y are the same, or u against t on a correct or empty stack; the "
-       "report joins the genes by it, and the genes run one after another"},
-  };
+  static const std::vector<symbol_gloss> glossary = [] {
+    std::vector<symbol_gloss> rows;
+    for (const alphabet_row& row : alphabet) {
+      rows.push_back(gloss_of(row));
+    }
+    return rows;
+  }();
   return glossary;
 }
 
 std::string glossary_text() {
   std::string text;
   for (const symbol_gloss& gloss : symbol_glossary()) {
-    std::string call(gloss.call);
+    std::string call = gloss.call;
     call.resize(std::max<std::size_t>(call.size(), 18), ' ');
     text += "  " + call + " " + std::string(gloss.name) + ": " + std::string(gloss.words) + "\n";
   }

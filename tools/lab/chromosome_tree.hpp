@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chromosome/alphabet.hpp"
 #include "evolution/run_records.hpp"
 #include "expression/expression_grid.hpp"
 
@@ -52,12 +53,15 @@ struct chromosome_tree {
 // What a symbol means, in plain words, for help texts and pictures.
 struct symbol_gloss {
   char symbol;
-  std::string_view call;  // how it is written with its arguments, e.g. "R(x)"
-  std::string_view name;  // e.g. "remove from stack"
-  std::string words;      // what it does
+  std::string call;   // how it is written with its arguments, e.g. "R(x)"
+  std::string name;   // e.g. "remove from stack"
+  std::string words;  // what it does
 };
 
-// Every symbol a chromosome holds, and "=", in the order N R C A u t p =.
+// The terminal that reads `reads`, as the alphabet has it.
+[[nodiscard]] std::string reader_of(sensor reads);
+
+// Every symbol of the alphabet, in its order (N R C A u t p =).
 [[nodiscard]] const std::vector<symbol_gloss>& symbol_glossary();
 
 // The glossary as help text, one symbol a line, indented by two blanks.

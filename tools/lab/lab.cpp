@@ -249,7 +249,8 @@ int run_eval(const eval_arguments& arguments, const lab_streams& streams) {
   if (arguments.from) {
     chromosomes = chromosomes_from(*arguments.from, streams);
   } else if (arguments.chromosome.empty()) {
-    throw usage_error("chromosome: expected 27 symbols of NRCAutp, or --from FILE");
+    throw usage_error("chromosome: expected " + std::to_string(chromosome_length) + " symbols of " +
+                      std::string(distinct_symbols) + ", or --from FILE");
   } else {
     std::string text;
     for (const std::string& part : arguments.chromosome) {

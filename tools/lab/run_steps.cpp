@@ -18,29 +18,31 @@ std::string cells_of(const stack_cells& stack) {
 // What the sensor that a value names reads on the world; "" for a value that
 // names none ("V", "F").
 std::string sensor_reading(char value, const world& w) {
-  switch (value) {
-    case 'u':
+  switch (sensor_read_by(value)) {
+    case sensor::current_stack:
       return std::string(1, w.top_block);
-    case 't':
+    case sensor::top_correct_block:
       return std::string(1, w.top_correct_block);
-    case 'p':
+    case sensor::next_needed_block:
       return std::string(1, w.next_needed_block);
-    default:
-      return "";
+    case sensor::none:
+      break;
   }
+  return "";
 }
 
 const char* sensor_name(char value) {
-  switch (value) {
-    case 'u':
+  switch (sensor_read_by(value)) {
+    case sensor::current_stack:
       return "top block";
-    case 't':
+    case sensor::top_correct_block:
       return "top correct block";
-    case 'p':
+    case sensor::next_needed_block:
       return "next needed block";
-    default:
-      return "";
+    case sensor::none:
+      break;
   }
+  return "";
 }
 
 const char* walk_name(walk_kind kind) {
@@ -102,7 +104,7 @@ class step_recorder : public interpreter_observer {
     step.expression = subexpression(grid_, cell);
     step.value = value;
     // The argument whose truth "N" turned over.
-    if (grid_[cell] == 'N') {
+    if (role_of(grid_[cell]) == symbol_role::negation) {
       step.reading = sensor_reading(x, w);
     }
     if (w.stack != previous_) {
@@ -179,8 +181,13 @@ run_record record_run(const chromosome_tree& tree, const stack_cells& start) {
 }
 
 std::string values_legend() {
-  return "Values: V true, F false; u, t and p name what a sensor reads: u the top block "
-         "(* none), t the top correct block (@ none), p the next needed block ($ none).";
+  const std::string u = reader_of(sensor::current_stack);
+  const std::string t = reader_of(sensor::top_correct_block);
+  const std::string p = reader_of(sensor::next_needed_block);
+  return std::string("Values: ") + true_value + " true, " + false_value + " false; " + u + ", " +
+         t + " and " + p + " name what a sensor reads: " + u + " the top block (" + no_block +
+         " none), " + t + " the top correct block (" + no_correct_block + " none), " + p +
+         " the next needed block (" + no_needed_block + " none).";
 }
 
 std::string run_text(const run_record& record, const std::string& title) {
@@ -213,7 +220,7 @@ std::string run_text(const run_record& record, const std::string& title) {
       case step_kind::node: {
         text << (step.walk == "gene" ? "    " : "      ") << step.expression << " = " << step.value;
         const char symbol = step.expression.front();
-        if (symbol == 'A') {
+        if (role_of(symbol) == symbol_role::do_until) {
           text << " (a finished loop)";
         } else if (!step.reading.empty()) {
           text << " (its argument reads " << step.reading << ")";
@@ -221,7 +228,7 @@ std::string run_text(const run_record& record, const std::string& title) {
         if (!step.move.empty()) {
           text << ", " << step.move << ": " << cells_of(step.after.stack) << ' '
                << state_text(step.after.stack) << ", " << sensors_text(step.after);
-        } else if (symbol == 'R' || symbol == 'C') {
+        } else if (moves_blocks(symbol)) {
           text << ", no move";
         }
         text << '\n';

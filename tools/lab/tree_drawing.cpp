@@ -19,7 +19,7 @@ const char* colour_of(const tree_node& node) {
   if (node.gene < 0) {
     return joining_colour;
   }
-  if (node.symbol == 'A') {
+  if (role_of(node.symbol) == symbol_role::do_until) {
     return loop_colour;
   }
   return arity_of(node.symbol) > 0 ? function_colour : terminal_colour;
@@ -28,7 +28,7 @@ const char* colour_of(const tree_node& node) {
 // The label of the edge from a node to its argument a: the two arguments of
 // "A" are its body and its condition.
 const char* argument_label(const tree_node& node, std::size_t a) {
-  if (node.gene < 0 || node.symbol != 'A') {
+  if (node.gene < 0 || role_of(node.symbol) != symbol_role::do_until) {
     return nullptr;
   }
   return a == 0 ? "body" : "condition";
@@ -139,10 +139,11 @@ std::string tree_svg(const chromosome_tree& tree) {
   const std::string infix = infix_of(tree);
   std::vector<std::string> legend;
   for (const symbol_gloss& gloss : symbol_glossary()) {
-    legend.push_back(std::string(gloss.call) + "  " + std::string(gloss.name) +
+    legend.push_back(gloss.call + "  " + gloss.name +
                      (gloss.symbol == equal_symbol ? ": joins the genes" : ""));
   }
-  legend.emplace_back("A: solid edge to the body, dashed edge to the condition");
+  legend.push_back(std::string(1, do_until_symbol) +
+                   ": solid edge to the body, dashed edge to the condition");
 
   const double tree_width = (shape.columns - 1) * column_step + 2 * radius;
   std::size_t widest_text = std::max(title.size(), infix.size());
