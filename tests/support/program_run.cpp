@@ -8,6 +8,30 @@
 
 namespace stackgep::testing {
 
+std::string_view recorded_outcome_word(pass_outcome outcome) noexcept {
+  switch (outcome) {
+    case pass_outcome::bred:
+      return "breed";
+    case pass_outcome::refilled:
+      return "refill";
+    case pass_outcome::regenerated:
+      return "fresh";
+    case pass_outcome::extinct:
+    case pass_outcome::quit:
+      break;
+  }
+  return outcome_name(outcome);
+}
+
+std::string_view recorded_outcome_word(std::string_view name) noexcept {
+  for (const pass_outcome_row& row : pass_outcomes) {
+    if (outcome_name(row.outcome) == name) {
+      return recorded_outcome_word(row.outcome);
+    }
+  }
+  return name;
+}
+
 std::string trace_line(const pass_record& pass) {
   std::ostringstream line;
   line << pass.run_index << ' ' << pass.generation_index << ' ';
@@ -18,7 +42,7 @@ std::string trace_line(const pass_record& pass) {
   for (const int code : pass.population.codes()) {
     line << code;
   }
-  line << ' ' << outcome_name(pass.outcome) << ' ';
+  line << ' ' << recorded_outcome_word(pass.outcome) << ' ';
   for (const world& w : pass.cases) {
     line << std::string(w.stack.begin(), w.stack.end());
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "program/program.hpp"
@@ -18,6 +19,13 @@ struct captured_start {
   int exit_code = -1;
   program_result result;
 };
+
+// The word the recorded traces give a pass outcome: they were written before
+// the program named its outcomes ("breed", "refill", "fresh" for bred,
+// refilled, regenerated), and the recordings stay as they were made.
+std::string_view recorded_outcome_word(pass_outcome outcome) noexcept;
+// The same for an outcome given by the program's name for it.
+std::string_view recorded_outcome_word(std::string_view name) noexcept;
 
 // The trace line of one pass, in the format of the golden traces.
 std::string trace_line(const pass_record& pass);

@@ -51,6 +51,7 @@ pid_t start_tool(const std::vector<std::string>& arguments, int output, const st
 int exit_status(pid_t child);
 
 using stackgep::testing::first_difference;
+using stackgep::testing::recorded_outcome_word;
 using stackgep::testing::lines_of;
 using stackgep::testing::read_file;
 using stackgep::testing::scratch_folder;

@@ -105,7 +105,7 @@ void expect_trace_matches(const std::vector<recorded_pass>& recorded, const std:
     SCOPED_TRACE("pass " + std::to_string(i) + ": " + rows[i + 1]);
     EXPECT_EQ(std::stoi(fields[0]), pass.run);
     EXPECT_EQ(std::stoi(fields[1]), pass.generation);
-    EXPECT_EQ(fields[2], pass.outcome);
+    EXPECT_EQ(recorded_outcome_word(fields[2]), pass.outcome);
     EXPECT_EQ(std::stod(fields[3]), pass.fitness[static_cast<std::size_t>(pass.best_index)]);
     EXPECT_NEAR(std::stod(fields[4]), sum / static_cast<double>(population_size), 1e-12);
     EXPECT_EQ(fields[5], best);
