@@ -89,6 +89,7 @@ program_result run_with_report_file(std::uint32_t seed, const std::string& repor
   const auto finish = [&](int exit_code) {
     report_output.close();
     result.exit_code = exit_code;
+    result.random_state = random.state();
     if (report_output.failed()) {
       streams.error << "Writing the report file " << report_file_name
                     << " failed: " << report_output.reason() << '\n'

@@ -30,6 +30,9 @@ struct program_result {
   int exit_code = exit_finished;
   int success_count = 0;
   int runs_completed = 0;
+  // The generator's state when the start ended, which tells how many draws
+  // it made.
+  std::uint32_t random_state = 0;
 };
 
 // Runs a whole program start whose clock read `seed`. The report file name and
