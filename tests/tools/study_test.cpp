@@ -125,15 +125,19 @@ TEST(study, rates_and_curves_agree_with_the_recordings_and_each_other) {
       std::string::npos)
       << study.run.output;
 
-  // The plot: a point per generation on every curve, P(i) drawn rising (SVG y
-  // grows downwards), and labelled axes.
+  // The plot: P(i) as a step per generation, flat across it and never
+  // falling (SVG y grows downwards), a point per generation on the fitness
+  // curves, and labelled axes.
   const std::vector<double> p = plotted_ys(study.svg, "success_probability");
-  EXPECT_EQ(p.size(), 100u);
+  ASSERT_EQ(p.size(), 200u);
+  for (std::size_t g = 0; g < 100; ++g) {
+    EXPECT_EQ(p[2 * g], p[2 * g + 1]) << "generation " << g;
+    if (g > 0) {
+      EXPECT_LE(p[2 * g], p[2 * g - 1]) << "generation " << g;
+    }
+  }
   EXPECT_EQ(plotted_ys(study.svg, "mean_best_fitness").size(), 100u);
   EXPECT_EQ(plotted_ys(study.svg, "mean_average_fitness").size(), 100u);
-  for (std::size_t g = 1; g < p.size(); ++g) {
-    EXPECT_LE(p[g], p[g - 1]);
-  }
   for (const char* label : {">generation<", ">P(i), cumulative probability of success<",
                             ">fitness<", ">mean best fitness<", ">mean average fitness<"}) {
     EXPECT_NE(study.svg.find(label), std::string::npos) << label;
@@ -222,7 +226,7 @@ TEST(study, counts_the_runs_whose_first_perfect_chromosome_is_general) {
        << static_cast<double>(general_runs) / static_cast<double>(runs) << " (" << general_runs
        << " of " << runs << " runs";
   EXPECT_NE(study.run.output.find(line.str()), std::string::npos) << study.run.output;
-  EXPECT_EQ(plotted_ys(study.svg, "general_success_probability").size(), 100u);
+  EXPECT_EQ(plotted_ys(study.svg, "general_success_probability").size(), 200u);
   EXPECT_NE(study.svg.find("class=\"general_success_interval\""), std::string::npos);
 }
 

@@ -22,7 +22,9 @@ bool is_blank(char c) noexcept {
   return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-bool read_seed(std::string_view text, std::uint32_t& seed) noexcept {
+}  // namespace
+
+bool read_clock_seed(std::string_view text, std::uint32_t& seed) noexcept {
   if (text.empty() || text.size() > std::numeric_limits<std::uint32_t>::digits10 + 1) {
     return false;
   }
@@ -40,6 +42,8 @@ bool read_seed(std::string_view text, std::uint32_t& seed) noexcept {
   return true;
 }
 
+namespace {
+
 // "gene 1, position 6" for chromosome position 15.
 std::string place_of(int position) {
   return "gene " + std::to_string(position / gene_length) + ", position " +
@@ -50,30 +54,11 @@ std::string place_of(int position) {
 
 std::uint32_t parse_seed(std::string_view text, std::string_view option) {
   std::uint32_t seed = 0;
-  if (!read_seed(text, seed)) {
+  if (!read_clock_seed(text, seed)) {
     throw usage_error(std::string(option) + ": expected a clock seed 0..4294967295, got " +
                       quoted_text(text));
   }
   return seed;
-}
-
-seed_range parse_seed_range(std::string_view text, std::string_view option) {
-  const std::size_t dash = text.find('-');
-  seed_range range;
-  const bool read = dash == std::string_view::npos
-                        ? read_seed(text, range.first) && read_seed(text, range.last)
-                        : read_seed(text.substr(0, dash), range.first) &&
-                              read_seed(text.substr(dash + 1), range.last);
-  if (!read) {
-    throw usage_error(std::string(option) +
-                      ": expected a range A-B of clock seeds 0..4294967295, got " +
-                      quoted_text(text));
-  }
-  if (range.first > range.last) {
-    throw usage_error(std::string(option) + ": the range " + std::string(text) +
-                      " is empty; expected A-B with A <= B");
-  }
-  return range;
 }
 
 chromosome_symbols parse_chromosome(std::string_view text) {

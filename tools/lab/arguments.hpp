@@ -1,6 +1,6 @@
-// Reading the tool's own argument values: clock seeds, seed ranges,
-// chromosomes and starting stacks. Every reader names what it was given and
-// what it expected when the value is wrong.
+// Reading the tool's own argument values: clock seeds, chromosomes and
+// starting stacks. Every reader names what it was given and what it expected
+// when the value is wrong.
 #pragma once
 
 #include <cstdint>
@@ -19,24 +19,11 @@ class usage_error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Clock seeds first..last, both included.
-struct seed_range {
-  std::uint32_t first = 0;
-  std::uint32_t last = 0;
-
-  [[nodiscard]] std::int64_t size() const noexcept {
-    return static_cast<std::int64_t>(last) - static_cast<std::int64_t>(first) + 1;
-  }
-  [[nodiscard]] std::uint32_t seed_at(std::int64_t index) const noexcept {
-    return static_cast<std::uint32_t>(first + static_cast<std::uint64_t>(index));
-  }
-};
-
 // A clock reading in whole seconds, 0..4294967295, written in decimal digits.
 [[nodiscard]] std::uint32_t parse_seed(std::string_view text, std::string_view option);
 
-// "A-B" with A <= B, or a single seed "A".
-[[nodiscard]] seed_range parse_seed_range(std::string_view text, std::string_view option);
+// The same without a message: false for text that is no clock seed.
+[[nodiscard]] bool read_clock_seed(std::string_view text, std::uint32_t& seed) noexcept;
 
 // 27 symbols of "NRCAutp", three genes of 9; blanks may stand between genes.
 // The tail positions 4..8 of a gene take terminals only.

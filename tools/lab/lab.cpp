@@ -1,6 +1,7 @@
 #include "tools/lab/lab.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -20,8 +21,11 @@
 #include "tools/lab/quoting.hpp"
 #include "tools/lab/replay.hpp"
 #include "tools/lab/report_output.hpp"
+#include "tools/lab/generator_cycle.hpp"
+#include "tools/lab/seed_list.hpp"
 #include "tools/lab/study.hpp"
-#include "tools/lab/study_report.hpp"
+#include "tools/lab/study_plan.hpp"
+#include "tools/lab/study_session.hpp"
 #include "tools/lab/tree_drawing.hpp"
 
 namespace stackgep::lab {
@@ -30,6 +34,8 @@ namespace {
 
 constexpr const char* tool_name = "stackgep-lab";
 constexpr int most_jobs = 1024;
+// More seeds than this are not spread in one list.
+constexpr std::int64_t most_spread_seeds = 1000000;
 
 struct replay_arguments {
   std::string seed;
@@ -42,11 +48,23 @@ struct replay_arguments {
 struct study_arguments {
   std::string seeds;
   std::optional<std::string> jobs;
-  std::optional<std::string> csv;
-  std::optional<std::string> json;
-  std::optional<std::string> plot;
+  std::optional<std::string> shard;
+  session_outputs outputs;
+  bool no_generation_table = false;
   bool progress = false;
   bool quiet = false;
+};
+
+struct merge_arguments {
+  std::vector<std::string> records;
+  session_outputs outputs;
+  bool allow_missing = false;
+};
+
+struct seeds_arguments {
+  std::string count;
+  std::string first = "0";
+  std::optional<std::string> draws;
 };
 
 struct eval_arguments {
@@ -61,50 +79,6 @@ struct eval_arguments {
 
 // "-" for standard input, as in eval --from -.
 constexpr std::string_view standard_input = "-";
-
-// One output option of a subcommand and its value, when given.
-struct output_request {
-  std::string_view option;
-  const std::optional<std::string>& argument;
-};
-
-// Resolves the output options that were given, refuses two that name the same
-// file, and tells of a file whose other hard links will keep the old bytes;
-// all before any work. The result holds a target per request, none where the
-// option was not given.
-std::vector<std::optional<output_target>> resolve_outputs(
-    std::initializer_list<output_request> requests, std::ostream& error) {
-  std::vector<std::optional<output_target>> targets;
-  std::vector<output_target> given;
-  for (const output_request& request : requests) {
-    if (request.argument) {
-      given.push_back(resolve_output(request.option, *request.argument));
-      targets.emplace_back(given.back());
-    } else {
-      targets.emplace_back();
-    }
-  }
-  require_distinct(given);
-  for (const output_target& target : given) {
-    if (target.kind == target_kind::regular_file && target.hard_links > 1) {
-      error << tool_name << ": note: " << target.option << ": " << quoted_text(target.argument)
-            << " has " << target.hard_links
-            << " hard links; the new file takes this name only, the other names keep the "
-               "earlier content\n";
-    }
-  }
-  return targets;
-}
-
-bool takes_standard_output(const std::vector<std::optional<output_target>>& targets) {
-  std::vector<output_target> given;
-  for (const std::optional<output_target>& target : targets) {
-    if (target) {
-      given.push_back(*target);
-    }
-  }
-  return takes_standard_output(given);
-}
 
 template <typename Output>
 void open_output(std::optional<Output>& file, const std::optional<output_target>& target,
@@ -179,43 +153,64 @@ int run_replay(const replay_arguments& arguments, const lab_streams& streams) {
 
 int run_study_command(const study_arguments& arguments, const lab_streams& streams,
                       bool error_is_terminal) {
-  const seed_range seeds = parse_seed_range(arguments.seeds, "--seeds");
-  const int jobs = parse_jobs(arguments.jobs);
-  const auto targets = resolve_outputs(
-      {{"--csv", arguments.csv}, {"--json", arguments.json}, {"--plot", arguments.plot}},
-      streams.error);
-  std::ostream& text_stream = takes_standard_output(targets) ? streams.error : streams.output;
-  std::optional<output_file> csv;
-  std::optional<output_file> json;
-  std::optional<output_file> plot;
-  open_output(csv, targets[0], streams.output);
-  open_output(json, targets[1], streams.output);
-  open_output(plot, targets[2], streams.output);
+  study_plan plan;
+  plan.seeds = seed_list::parse(arguments.seeds, "--seeds");
+  plan.generation_table = !arguments.no_generation_table;
+  session_options options;
+  options.jobs = parse_jobs(arguments.jobs);
+  if (arguments.shard) {
+    options.shard = parse_shard(*arguments.shard, "--shard");
+  }
+  options.progress = arguments.progress;
+  options.quiet = arguments.quiet;
+  options.error_is_terminal = error_is_terminal;
+  return run_session(plan, options, arguments.outputs, streams);
+}
 
-  std::optional<progress_line> line;
-  study_progress progress;
-  if (!arguments.quiet && (arguments.progress || error_is_terminal)) {
-    line.emplace(streams.error, seeds.size(), error_is_terminal);
-    progress = [&line](std::int64_t done, std::int64_t /*total*/) { line->update(done); };
+int run_merge(const merge_arguments& arguments, const lab_streams& streams) {
+  return merge_records(arguments.records, arguments.allow_missing, arguments.outputs, streams);
+}
+
+// Seeds spread evenly over the generator's cycle, so that starts of fewer
+// draws than their spacing never share one.
+int run_seeds(const seeds_arguments& arguments, const lab_streams& streams) {
+  std::int64_t count = 0;
+  for (const char c : arguments.count) {
+    count = c >= '0' && c <= '9' && count <= most_spread_seeds ? count * 10 + (c - '0') : -1;
+    if (count < 0) {
+      break;
+    }
   }
-  const study_totals totals = run_study(seeds, jobs, progress);
-  if (line) {
-    line->finish();
+  if (arguments.count.empty() || count < 1 || count > most_spread_seeds) {
+    throw usage_error("--count: expected a number of seeds 1.." +
+                      std::to_string(most_spread_seeds) + ", got " +
+                      quoted_text(arguments.count));
   }
-  const study_result result = summarize_study(seeds, totals);
-  if (csv) {
-    write_study_csv(result, csv->stream());
-    csv->commit();
+  const std::uint32_t first = parse_seed(arguments.first, "--first");
+  const std::uint64_t spacing = cycle_length / static_cast<std::uint64_t>(count);
+  if (arguments.draws) {
+    const std::uint32_t draws = parse_seed(*arguments.draws, "--draws");
+    if (draws > spacing) {
+      throw usage_error("--draws: " + std::to_string(count) + " starts of " +
+                        std::to_string(draws) +
+                        " draws cannot all keep apart on the cycle of 4294967296 states; at most " +
+                        std::to_string(cycle_length / std::max<std::uint64_t>(draws, 1)) + " can");
+    }
   }
-  if (json) {
-    json->stream() << study_json(result);
-    json->commit();
+  std::vector<std::uint32_t> seeds;
+  seeds.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t k = 0; k < count; ++k) {
+    seeds.push_back(state_after(first, static_cast<std::uint64_t>(k) * spacing));
   }
-  if (plot) {
-    write_study_plot(result, plot->stream());
-    plot->commit();
+  std::sort(seeds.begin(), seeds.end());
+  std::string list;
+  for (const std::uint32_t seed : seeds) {
+    if (!list.empty()) {
+      list += ',';
+    }
+    list += std::to_string(seed);
   }
-  text_stream << study_text(result);
+  streams.output << list << '\n';
   return 0;
 }
 
@@ -301,7 +296,7 @@ std::string usage_message(const CLI::ParseError& error, const CLI::App& app,
                                                              : "unknown subcommand ") +
               quoted_text(arguments.front()) + "; expected a subcommand: ";
     }
-    return given + "replay, study or eval (see " + tool_name + " --help)";
+    return given + "replay, study, merge, seeds or eval (see " + tool_name + " --help)";
   }
   // The parser's message may hold an argument as typed.
   std::string message = error.what();
@@ -330,9 +325,39 @@ constexpr const char* outputs_note =
     "file is replaced only when complete, through symbolic links; a device or FIFO is written "
     "as it is. Two options may not name the same file.";
 
+// The outputs of a study, a sweep and a merge; records and resuming only where
+// starts run.
+void add_session_outputs(CLI::App& command, session_outputs& outputs, bool runs_starts) {
+  command
+      .add_option("--out", outputs.out,
+                  "Folder (made if missing) for starts, runs and generations as .csv and .jsonl, "
+                  "summary.json and plot.svg" +
+                      std::string(runs_starts ? ", and records.jsonl" : ""))
+      ->type_name("DIR");
+  if (runs_starts) {
+    command
+        .add_option("--records", outputs.records,
+                    "Append a JSON line per finished program start to FILE (default: "
+                    "records.jsonl in --out, or the --resume file)")
+        ->type_name("FILE");
+    command
+        .add_option("--resume", outputs.resume,
+                    "Skip the starts recorded in FILE (a records file of the same study)")
+        ->type_name("FILE");
+  }
+  command.add_option("--csv", outputs.csv, "CSV file: series,x,value rows of the curves")
+      ->type_name("FILE");
+  command.add_option("--json", outputs.json, "JSON file: the summary figures and curves")
+      ->type_name("FILE");
+  command.add_option("--plot", outputs.plot, "SVG file: P(i), the effort and the fitness curves")
+      ->type_name("FILE");
+}
+
 int run_command(std::span<const std::string> arguments, const lab_streams& streams,
                 bool error_is_terminal) {
-  CLI::App app("Companion of stackgep: replays a program start, studies many, tries a chromosome.",
+  CLI::App app(
+      "Companion of stackgep: replays a program start, studies many, merges their records, "
+      "tries a chromosome.",
                tool_name);
   app.set_version_flag("--version", std::string(tool_name) + " " + STACKGEP_VERSION);
   app.require_subcommand(1, 1);
@@ -361,24 +386,60 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
 
   study_arguments study;
   CLI::App* study_command = app.add_subcommand(
-      "study", "Run every program start of a seed range, answered y, and measure it.");
+      "study", "Run every program start of a list of seeds, answered y, and measure it.");
   study_command->footer(
-      std::string("Example:\n  stackgep-lab study --seeds 1-20 --jobs 2 --json study.json "
-                  "--plot study.svg\n") +
+      std::string(
+          "Examples:\n"
+          "  stackgep-lab study --seeds 1-20 --jobs 2 --json study.json --plot study.svg\n"
+          "  stackgep-lab study --seeds 1-200 --out study  (tables, summary.json, plot.svg, "
+          "records.jsonl)\n"
+          "  stackgep-lab study --seeds 1-200 --out study --resume study/records.jsonl\n"
+          "  stackgep-lab study --seeds 1-200 --shard 2/4 --records shard-2.jsonl\n") +
       outputs_note + "\n" + exit_codes_plain);
-  study_command->add_option("--seeds", study.seeds, "Clock seeds A-B, both included")->required();
+  study_command
+      ->add_option("--seeds", study.seeds,
+                   "Clock seeds: seeds and ranges A-B separated by commas, e.g. 1-100,500")
+      ->required();
   study_command->add_option("--jobs", study.jobs, "Threads (default: the machine's cores)");
-  study_command->add_option("--csv", study.csv, "CSV file: rates per start, curves by generation")
-      ->type_name("FILE");
-  study_command->add_option("--json", study.json, "JSON file with the same content")
-      ->type_name("FILE");
-  study_command->add_option("--plot", study.plot, "SVG file: P(i) and the fitness curves")
-      ->type_name("FILE");
+  add_session_outputs(*study_command, study.outputs, true);
+  study_command->add_option("--shard", study.shard,
+                            "Run shard K of N: the starts K-1, K-1+N, ... of the study")
+      ->type_name("K/N");
+  study_command->add_flag("--no-generation-table", study.no_generation_table,
+                          "Keep no statistics per pass: no generations table, smaller records");
   CLI::Option* progress_option =
       study_command->add_flag("--progress", study.progress,
                               "Show progress on standard error even when it is not a terminal");
   study_command->add_flag("--quiet", study.quiet, "No progress, even on a terminal")
       ->excludes(progress_option);
+
+  merge_arguments merge;
+  CLI::App* merge_command = app.add_subcommand(
+      "merge", "Build a study's outputs from the records of its program starts.");
+  merge_command->footer(
+      std::string("Example:\n  stackgep-lab merge shard-*.jsonl --out study\n") +
+      "The outputs are those one unsplit run writes, whatever order the records come in. " +
+      outputs_note + "\n" + exit_codes_plain);
+  merge_command->add_option("records", merge.records, "Records files (JSON Lines)")
+      ->required()
+      ->type_name("RECORDS...");
+  add_session_outputs(*merge_command, merge.outputs, false);
+  merge_command->add_flag("--allow-missing", merge.allow_missing,
+                          "Build the outputs even when some starts are not recorded");
+
+  seeds_arguments seeds;
+  CLI::App* seeds_command = app.add_subcommand(
+      "seeds", "Print seeds spread evenly over the generator's cycle, for --seeds.");
+  seeds_command->footer(
+      "Example:\n  stackgep-lab study --seeds \"$(stackgep-lab seeds --count 200 --draws "
+      "12000000)\" --out study\n"
+      "Starts whose draws are fewer than the spacing (4294967296 / COUNT states) share none.\n" +
+      std::string(exit_codes_plain));
+  seeds_command->add_option("--count", seeds.count, "How many seeds")->required();
+  seeds_command->add_option("--first", seeds.first,
+                            "The state the spacing is counted from (default 0)");
+  seeds_command->add_option("--draws", seeds.draws,
+                            "Refuse when starts of this many draws could overlap");
 
   eval_arguments eval;
   CLI::App* eval_command = app.add_subcommand(
@@ -462,6 +523,12 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
     }
     if (study_command->parsed()) {
       return run_study_command(study, streams, error_is_terminal);
+    }
+    if (merge_command->parsed()) {
+      return run_merge(merge, streams);
+    }
+    if (seeds_command->parsed()) {
+      return run_seeds(seeds, streams);
     }
     return run_eval(eval, streams);
   } catch (const usage_error& error) {

@@ -244,6 +244,46 @@ bool takes_standard_output(std::span<const output_target> targets) noexcept {
   return false;
 }
 
+std::vector<std::optional<output_target>> resolve_outputs(std::span<const output_request> requests,
+                                                          std::ostream& error) {
+  std::vector<std::optional<output_target>> targets;
+  std::vector<output_target> given;
+  for (const output_request& request : requests) {
+    if (request.argument) {
+      given.push_back(resolve_output(request.option, *request.argument));
+      targets.emplace_back(given.back());
+    } else {
+      targets.emplace_back();
+    }
+  }
+  require_distinct(given);
+  for (const output_target& target : given) {
+    if (target.kind == target_kind::regular_file && target.hard_links > 1) {
+      error << "stackgep-lab: note: " << target.option << ": " << quoted_text(target.argument)
+            << " has " << target.hard_links
+            << " hard links; the new file takes this name only, the other names keep the "
+               "earlier content\n";
+    }
+  }
+  return targets;
+}
+
+std::vector<std::optional<output_target>> resolve_outputs(
+    std::initializer_list<output_request> requests, std::ostream& error) {
+  return resolve_outputs(std::span<const output_request>(requests.begin(), requests.size()),
+                         error);
+}
+
+bool takes_standard_output(const std::vector<std::optional<output_target>>& targets) {
+  std::vector<output_target> given;
+  for (const std::optional<output_target>& target : targets) {
+    if (target) {
+      given.push_back(*target);
+    }
+  }
+  return takes_standard_output(given);
+}
+
 temporary_file::temporary_file(const std::filesystem::path& folder, const std::string& name,
                                mode_t mode) {
   static std::atomic<unsigned> counter{0};

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stackgep::lab {
 
@@ -60,6 +62,24 @@ struct output_target {
 void require_distinct(std::span<const output_target> targets);
 
 [[nodiscard]] bool takes_standard_output(std::span<const output_target> targets) noexcept;
+
+// One output option of a subcommand and its value, when given.
+struct output_request {
+  std::string_view option;
+  std::optional<std::string> argument;
+};
+
+// Resolves the output options that were given, refuses two that name the same
+// file, and tells on `error` of a file whose other hard links will keep the
+// old bytes; all before any work. The result holds a target per request, none
+// where the option was not given.
+[[nodiscard]] std::vector<std::optional<output_target>> resolve_outputs(
+    std::span<const output_request> requests, std::ostream& error);
+[[nodiscard]] std::vector<std::optional<output_target>> resolve_outputs(
+    std::initializer_list<output_request> requests, std::ostream& error);
+
+[[nodiscard]] bool takes_standard_output(
+    const std::vector<std::optional<output_target>>& targets);
 
 class temporary_file;
 

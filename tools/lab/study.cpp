@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tools/lab/generator_cycle.hpp"
 #include "tools/lab/replay.hpp"
 #include "tools/lab/state_survey.hpp"
 
@@ -15,25 +16,38 @@ namespace stackgep::lab {
 
 namespace {
 
+constexpr population_shape classic_shape{population_size, gene_count, gene_length};
+
 // Keeps the last evaluated pass of every generation of the current run and
-// adds the run to the start's totals when it ends.
+// adds the run to the start's outcome when it ends; with start_detail::passes
+// it also keeps the statistics of every pass.
 class start_recorder : public pass_observer {
  public:
-  explicit start_recorder(start_outcome& outcome) : outcome_(outcome) {}
+  start_recorder(start_outcome& outcome, start_detail detail)
+      : outcome_(outcome), detail_(detail) {}
 
   void on_pass(const pass_record& pass) override {
     const auto g = static_cast<std::size_t>(pass.generation_index);
     reached_[g] = true;
     best_[g] = pass.scores.best_fitness;
     average_[g] = pass.average_fitness;
+    if (detail_ == start_detail::passes) {
+      const bool again = !outcome_.passes.empty() && outcome_.passes.back().run == pass.run_index &&
+                         outcome_.passes.back().generation == pass.generation_index;
+      outcome_.passes.push_back(
+          {pass.run_index, pass.generation_index, again ? outcome_.passes.back().pass + 1 : 0,
+           pass.outcome,
+           statistics_of_pass(pass.scores.fitness_values, pass.population.symbols(), classic_shape,
+                              static_cast<double>(max_fitness))});
+    }
   }
 
   void on_run_end(int /*run_index*/, const run_records& records) override {
-    const int success = success_generation(records);
-    outcome_.tally.add_run(success);
-    const std::optional<chromosome_symbols> perfect = first_perfect_chromosome(records);
-    outcome_.general_tally.add_run(
-        perfect && survey_by_interpreter(*perfect).general() ? success : never_succeeded);
+    run_outcome run;
+    run.success_generation = success_generation(records);
+    run.first_perfect = first_perfect_chromosome(records);
+    run.general = run.first_perfect && survey_by_interpreter(*run.first_perfect).general();
+    outcome_.runs.push_back(run);
     generation_totals& totals = outcome_.generations;
     for (std::size_t g = 0; g < reached_.size(); ++g) {
       if (reached_[g]) {
@@ -47,40 +61,57 @@ class start_recorder : public pass_observer {
 
  private:
   start_outcome& outcome_;
+  start_detail detail_;
   std::array<bool, generation_count> reached_{};
   generation_curve best_{};
   generation_curve average_{};
 };
 
-// Hands finished starts to the totals in seed order, holding back those that
-// finish before an earlier one.
+// Hands the starts of a schedule on in order: a start that finishes before
+// an earlier one waits, a recorded one is loaded when its turn comes.
 class ordered_gathering {
  public:
-  ordered_gathering(study_totals& totals, std::int64_t total, const study_progress& progress)
-      : totals_(totals), total_(total), progress_(progress) {}
+  ordered_gathering(const start_schedule& schedule, const start_hooks& hooks)
+      : schedule_(schedule), hooks_(hooks) {}
 
-  void deliver(std::int64_t index, start_outcome outcome) {
+  void deliver(std::int64_t position, start_outcome outcome) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    waiting_.emplace(index, std::move(outcome));
-    for (auto next = waiting_.find(next_); next != waiting_.end(); next = waiting_.find(next_)) {
-      totals_.add(next->second);
-      waiting_.erase(next);
+    waiting_.emplace(position, std::move(outcome));
+    drain();
+  }
+
+  // Hands on whatever is ready: in a schedule of recorded starts only, all.
+  void drain() {
+    while (next_ < schedule_.count) {
+      const std::int64_t index = schedule_.index_at(next_);
+      if (schedule_.skipped && schedule_.skipped(index)) {
+        // Nothing to hand on.
+      } else if (schedule_.recorded && schedule_.recorded(index)) {
+        hooks_.in_order(index, hooks_.load(index));
+      } else {
+        const auto ready = waiting_.find(next_);
+        if (ready == waiting_.end()) {
+          return;
+        }
+        start_outcome outcome = std::move(ready->second);
+        waiting_.erase(ready);
+        hooks_.in_order(index, std::move(outcome));
+      }
       ++next_;
-    }
-    ++done_;
-    if (progress_) {
-      progress_(done_, total_);
     }
   }
 
+  void drain_now() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    drain();
+  }
+
  private:
+  const start_schedule& schedule_;
+  const start_hooks& hooks_;
   std::mutex mutex_;
-  study_totals& totals_;
-  std::int64_t total_;
-  const study_progress& progress_;
   std::map<std::int64_t, start_outcome> waiting_;
   std::int64_t next_ = 0;
-  std::int64_t done_ = 0;
 };
 
 }  // namespace
@@ -101,40 +132,59 @@ void generation_totals::add(const generation_totals& other) noexcept {
   }
 }
 
+std::uint64_t start_outcome::draws() const noexcept {
+  return cycle_distance(seed, end_state);
+}
+
 void study_totals::add(const start_outcome& start) {
   seeds.push_back(start.seed);
   success_counts.push_back(start.success_count);
-  tally.add(start.tally);
-  general_tally.add(start.general_tally);
+  draws.push_back(start.draws());
+  for (const run_outcome& run : start.runs) {
+    tally.add_run(run.success_generation);
+    general_tally.add_run(run.general ? run.success_generation : never_succeeded);
+  }
   generations.add(start.generations);
 }
 
-start_outcome study_program_start(std::uint32_t seed) {
+start_outcome study_program_start(std::uint32_t seed, start_detail detail) {
   start_outcome outcome;
   outcome.seed = seed;
-  start_recorder recorder(outcome);
+  outcome.runs.reserve(run_count);
+  if (detail == start_detail::passes) {
+    outcome.passes.reserve(static_cast<std::size_t>(run_count) * generation_count);
+  }
+  start_recorder recorder(outcome, detail);
   std::istringstream answer("y\n");
   std::ostringstream console;
   std::ostringstream errors;
-  outcome.success_count =
-      run_with_report_file(seed, discarded_report, {answer, console, errors}, &recorder)
-          .success_count;
+  const program_result result =
+      run_with_report_file(seed, discarded_report, {answer, console, errors}, &recorder);
+  outcome.success_count = result.success_count;
+  outcome.end_state = result.random_state;
   return outcome;
 }
 
-study_totals run_study(seed_range seeds, int jobs, const study_progress& progress) {
-  study_totals totals;
-  const std::int64_t total = seeds.size();
-  ordered_gathering gathering(totals, total, progress);
-  std::atomic<std::int64_t> next_index{0};
+void run_starts(const start_schedule& schedule, int jobs, const start_hooks& hooks) {
+  ordered_gathering gathering(schedule, hooks);
+  std::atomic<std::int64_t> next_position{0};
   std::atomic<bool> failed{false};
   std::exception_ptr failure;
   std::mutex failure_mutex;
 
   auto work = [&] {
     try {
-      for (std::int64_t i = next_index++; i < total && !failed; i = next_index++) {
-        gathering.deliver(i, study_program_start(seeds.seed_at(i)));
+      for (std::int64_t p = next_position++; p < schedule.count && !failed; p = next_position++) {
+        const std::int64_t index = schedule.index_at(p);
+        if ((schedule.recorded && schedule.recorded(index)) ||
+            (schedule.skipped && schedule.skipped(index))) {
+          continue;
+        }
+        start_outcome outcome = hooks.run(index);
+        if (hooks.finished) {
+          hooks.finished(index, outcome);
+        }
+        gathering.deliver(p, std::move(outcome));
       }
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failure_mutex);
@@ -145,7 +195,9 @@ study_totals run_study(seed_range seeds, int jobs, const study_progress& progres
     }
   };
 
-  const auto thread_count = static_cast<int>(std::min<std::int64_t>(std::max(jobs, 1), total));
+  const auto thread_count =
+      static_cast<int>(std::min<std::int64_t>(std::max(jobs, 1), std::max<std::int64_t>(
+                                                                     schedule.count, 1)));
   std::vector<std::thread> threads;
   for (int t = 1; t < thread_count; ++t) {
     threads.emplace_back(work);
@@ -154,10 +206,17 @@ study_totals run_study(seed_range seeds, int jobs, const study_progress& progres
   for (std::thread& thread : threads) {
     thread.join();
   }
+  if (!failure) {
+    // Recorded starts after the last one that was run.
+    try {
+      gathering.drain_now();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
   if (failure) {
     std::rethrow_exception(failure);
   }
-  return totals;
 }
 
 int default_jobs() noexcept {

@@ -31,7 +31,7 @@ nlohmann::ordered_json number_or_null(double value) {
 
 }  // namespace
 
-study_result summarize_study(seed_range seeds, const study_totals& totals) {
+study_result summarize_study(const seed_list& seeds, const study_totals& totals) {
   study_result result;
   result.seeds = seeds;
   result.start_seeds = totals.seeds;
@@ -44,6 +44,14 @@ study_result summarize_study(seed_range seeds, const study_totals& totals) {
   result.success_interval =
       wilson_interval(result.successful_runs, result.runs, normal_quantile_95);
   result.success_probability = cumulative_success(totals.tally);
+  std::int64_t successful_by_then = 0;
+  for (std::size_t g = 0; g < result.success_probability.size(); ++g) {
+    successful_by_then += totals.tally.first_successes[g];
+    const proportion_interval band =
+        wilson_interval(successful_by_then, result.runs, normal_quantile_95);
+    result.success_low[g] = band.low;
+    result.success_high[g] = band.high;
+  }
   result.general_runs = totals.general_tally.successful_runs();
   result.general_interval = wilson_interval(result.general_runs, result.runs, normal_quantile_95);
   result.general_share =
@@ -67,13 +75,55 @@ study_result summarize_study(seed_range seeds, const study_totals& totals) {
     result.mean_average_fitness[g] =
         mean_or_nan(totals.generations.average_fitness_sum[g], result.runs_reached[g]);
   }
+  const std::vector<cycle_stretch> stretches = stretches_of(totals);
+  result.overlap = count_overlaps(stretches);
   return result;
+}
+
+std::vector<cycle_stretch> stretches_of(const study_totals& totals) {
+  std::vector<cycle_stretch> stretches;
+  stretches.reserve(totals.seeds.size());
+  for (std::size_t s = 0; s < totals.seeds.size(); ++s) {
+    stretches.push_back({totals.seeds[s], totals.draws[s]});
+  }
+  return stretches;
+}
+
+std::string overlap_text(const overlap_count& overlap) {
+  std::ostringstream text;
+  text << overlap.overlapping_pairs << " of " << overlap.pairs
+       << " pairs of program starts draw from overlapping stretches of the generator's cycle of "
+       << cycle_length << " states";
+  if (overlap.same_seed_pairs > 0) {
+    text << ", " << overlap.same_seed_pairs << " of them from the same seed";
+  }
+  if (overlap.starts > 0) {
+    text << " (a start makes " << overlap.fewest_draws;
+    if (overlap.most_draws != overlap.fewest_draws) {
+      text << " to " << overlap.most_draws;
+    }
+    text << " draws)";
+  }
+  if (overlap.overlapping_pairs > 0) {
+    text << "; the overlapping pairs share " << overlap.shared_draws << " draws in all";
+  }
+  return text.str();
+}
+
+nlohmann::ordered_json overlap_json(const overlap_count& overlap) {
+  return {{"program_starts", overlap.starts},
+          {"pairs", overlap.pairs},
+          {"overlapping_pairs", overlap.overlapping_pairs},
+          {"same_seed_pairs", overlap.same_seed_pairs},
+          {"shared_draws", overlap.shared_draws},
+          {"fewest_draws", overlap.fewest_draws},
+          {"most_draws", overlap.most_draws}};
 }
 
 std::string study_text(const study_result& result) {
   std::ostringstream text;
-  text << "program starts: " << result.success_rates.size() << " (clock seeds "
-       << result.seeds.first << "-" << result.seeds.last << "), " << result.runs << " runs\n";
+  text << "program starts: " << result.success_rates.size() << " (" << result.seeds.description()
+       << "), " << result.runs << " runs\n";
   text << "success rate per program start: mean " << fixed(result.rates.mean, 4)
        << ", standard deviation " << fixed(result.rates.standard_deviation, 4) << ", min "
        << fixed(result.rates.min, 2) << ", max " << fixed(result.rates.max, 2) << "\n";
@@ -123,6 +173,7 @@ std::string study_text(const study_result& result) {
   } else {
     text << "none, no run succeeded\n";
   }
+  text << "independence: " << overlap_text(result.overlap) << "\n";
   return text.str();
 }
 
@@ -141,6 +192,8 @@ void write_study_csv(const study_result& result, std::ostream& csv) {
     const auto at = static_cast<std::size_t>(g);
     curve("runs_reached", g, static_cast<double>(result.runs_reached[at]));
     curve("success_probability", g, result.success_probability[at]);
+    curve("success_low", g, result.success_low[at]);
+    curve("success_high", g, result.success_high[at]);
     curve("general_success_probability", g, result.general_success_probability[at]);
     curve("general_success_low", g, result.general_success_low[at]);
     curve("general_success_high", g, result.general_success_high[at]);
@@ -154,9 +207,13 @@ void write_study_csv(const study_result& result, std::ostream& csv) {
 }
 
 std::string study_json(const study_result& result) {
+  return study_json_object(result).dump(2) + "\n";
+}
+
+nlohmann::ordered_json study_json_object(const study_result& result) {
   using json = nlohmann::ordered_json;
   json out;
-  out["seeds"] = {{"first", result.seeds.first}, {"last", result.seeds.last}};
+  out["seeds"] = result.seeds.text();
   out["program_starts"] = result.success_rates.size();
   out["runs"] = result.runs;
   out["successful_runs"] = result.successful_runs;
@@ -164,6 +221,10 @@ std::string study_json(const study_result& result) {
                          {"standard_deviation", result.rates.standard_deviation},
                          {"min", result.rates.min},
                          {"max", result.rates.max}};
+  out["success_probability"] =
+      result.runs > 0
+          ? json(static_cast<double>(result.successful_runs) / static_cast<double>(result.runs))
+          : json(nullptr);
   out["success_probability_interval"] = {{"method", "Wilson"},
                                          {"confidence", 0.95},
                                          {"low", result.success_interval.low},
@@ -186,6 +247,7 @@ std::string study_json(const study_result& result) {
   } else {
     out["computational_effort"] = nullptr;
   }
+  out["independence"] = overlap_json(result.overlap);
   json starts = json::array();
   for (std::size_t s = 0; s < result.success_rates.size(); ++s) {
     starts.push_back({{"seed", result.start_seeds[s]}, {"success_rate", result.success_rates[s]}});
@@ -199,6 +261,8 @@ std::string study_json(const study_result& result) {
         {{"generation", g},
          {"runs_reached", result.runs_reached[at]},
          {"success_probability", result.success_probability[at]},
+         {"success_low", result.success_low[at]},
+         {"success_high", result.success_high[at]},
          {"general_success_probability", result.general_success_probability[at]},
          {"general_success_low", result.general_success_low[at]},
          {"general_success_high", result.general_success_high[at]},
@@ -208,7 +272,7 @@ std::string study_json(const study_result& result) {
          {"mean_average_fitness", number_or_null(result.mean_average_fitness[at])}});
   }
   out["generations"] = std::move(generations);
-  return out.dump(2) + "\n";
+  return out;
 }
 
 }  // namespace stackgep::lab

@@ -3,17 +3,20 @@
 // and the fitness curves, as console text, CSV and JSON.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tools/lab/generator_cycle.hpp"
+#include "tools/lab/seed_list.hpp"
 #include "tools/lab/study.hpp"
 
 namespace stackgep::lab {
 
 struct study_result {
-  seed_range seeds;
+  seed_list seeds;
   std::vector<std::uint32_t> start_seeds;
   std::vector<double> success_rates;  // per program start, as its report writes it
   std::int64_t runs = 0;
@@ -21,6 +24,9 @@ struct study_result {
   spread rates;
   proportion_interval success_interval;  // 95% Wilson interval of the per-run probability
   generation_curve success_probability;  // P(i)
+  // The 95% Wilson interval of P(i) at each generation.
+  generation_curve success_low{};
+  generation_curve success_high{};
   // Runs whose first perfect chromosome is general, and the per-run
   // probability of that with its 95% Wilson interval.
   std::int64_t general_runs = 0;
@@ -39,9 +45,19 @@ struct study_result {
   // Means over the runs that reached the generation; NaN where none did.
   generation_curve mean_best_fitness{};
   generation_curve mean_average_fitness{};
+  // How far the starts draw from the same stretches of the generator's cycle.
+  overlap_count overlap;
 };
 
-[[nodiscard]] study_result summarize_study(seed_range seeds, const study_totals& totals);
+[[nodiscard]] study_result summarize_study(const seed_list& seeds, const study_totals& totals);
+
+// The stretches of the cycle the starts of `totals` drew from.
+[[nodiscard]] std::vector<cycle_stretch> stretches_of(const study_totals& totals);
+
+// "3 of 190 pairs of program starts draw from overlapping stretches of the
+// generator's cycle (...)".
+[[nodiscard]] std::string overlap_text(const overlap_count& overlap);
+[[nodiscard]] nlohmann::ordered_json overlap_json(const overlap_count& overlap);
 
 // The console report.
 [[nodiscard]] std::string study_text(const study_result& result);
@@ -50,7 +66,10 @@ struct study_result {
 // generation curves by generation.
 void write_study_csv(const study_result& result, std::ostream& csv);
 
-// One JSON object, ended by a line feed.
+// The summary figures, the starts and the generation curves as one object.
+[[nodiscard]] nlohmann::ordered_json study_json_object(const study_result& result);
+
+// That object as text, ended by a line feed.
 [[nodiscard]] std::string study_json(const study_result& result);
 
 }  // namespace stackgep::lab
