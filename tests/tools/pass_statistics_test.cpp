@@ -1,0 +1,77 @@
+// The statistics of a pass's population: the spread of its fitness, its
+// perfect and distinct chromosomes, and how much of each is expressed.
+#include "tools/lab/pass_statistics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lab_run.hpp"
+
+namespace stackgep::lab::testing {
+namespace {
+
+TEST(pass_statistics, a_gene_expresses_its_root_and_the_arguments_its_functions_take) {
+  struct row {
+    const char* gene;
+    int expressed;
+  };
+  const row rows[] = {
+      {"uAANtuuut", 1},  // a terminal root reads nothing more
+      {"Nuuuuuuuu", 2},
+      {"ARNuuuuuu", 5},  // A(R(u), N(u))
+      {"AAtRtuutp", 6},  // A(A(R(u), t), t), gene 0 of seed 1's solution
+      {"AAAAuuuuu", 9},  // the whole gene
+      {"CpAAAuuut", 2},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(expressed_length(std::string_view(r.gene)), r.expressed) << r.gene;
+  }
+}
+
+TEST(pass_statistics, the_sorted_count_of_distinct_chromosomes_agrees_with_a_set) {
+  // Evolved populations, where copies are common, and the same with every
+  // chromosome made equal to its neighbour now and then.
+  const std::vector<chromosome_symbols> recorded = recorded_chromosomes("seed-1-answer-y");
+  constexpr population_shape shape{population_size, gene_count, gene_length};
+  ASSERT_GE(recorded.size(), 3000u);
+  for (std::size_t first = 0; first + population_size <= 3000; first += population_size) {
+    std::string symbols;
+    for (int c = 0; c < population_size; ++c) {
+      const chromosome_symbols& chromosome = recorded[first + static_cast<std::size_t>(c)];
+      symbols.append(chromosome.begin(), chromosome.end());
+    }
+    EXPECT_EQ(distinct_chromosomes(symbols, shape), distinct_chromosomes_by_set(symbols, shape));
+    for (int c = 1; c < population_size; c += 3) {
+      std::copy_n(symbols.begin() + (c - 1) * chromosome_length, chromosome_length,
+                  symbols.begin() + c * chromosome_length);
+    }
+    EXPECT_EQ(distinct_chromosomes(symbols, shape), distinct_chromosomes_by_set(symbols, shape));
+  }
+}
+
+TEST(pass_statistics, the_fitness_of_a_small_population_is_summed_up) {
+  // Three chromosomes of one gene of three symbols.
+  constexpr population_shape shape{3, 1, 3};
+  const std::vector<double> fitness = {30, 10, 20};
+  const pass_statistics odd = statistics_of_pass(fitness, "Nuuuuuuuu", shape, 30);
+  EXPECT_EQ(odd.fitness_min, 10);
+  EXPECT_EQ(odd.fitness_median, 20);
+  EXPECT_EQ(odd.fitness_max, 30);
+  EXPECT_EQ(odd.fitness_mean, 20);
+  EXPECT_DOUBLE_EQ(odd.fitness_sd, std::sqrt(200.0 / 3.0));  // divided by the count
+  EXPECT_EQ(odd.perfect_count, 1);
+  EXPECT_EQ(odd.distinct_chromosomes, 2);  // "Nuu" "uuu" "uuu"
+  EXPECT_DOUBLE_EQ(odd.mean_expressed_size, 4.0 / 3.0);
+
+  constexpr population_shape four{4, 1, 1};
+  const std::vector<double> even = {4, 1, 3, 30};
+  const pass_statistics s = statistics_of_pass(even, "utpu", four, 30);
+  EXPECT_EQ(s.fitness_median, 3.5);  // the mean of the two middle values
+  EXPECT_EQ(s.distinct_chromosomes, 3);
+  EXPECT_EQ(s.mean_expressed_size, 1);
+}
+
+}  // namespace
+}  // namespace stackgep::lab::testing
