@@ -317,7 +317,7 @@ record_writer::record_writer(const output_target& target, std::ostream& standard
     return;
   }
   const int flags = target_.kind == target_kind::regular_file
-                        ? O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC
+                        ? O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC
                         : O_WRONLY | O_NOCTTY | O_CLOEXEC;
   descriptor_ = ::open(target_.path.c_str(), flags, 0666);
   if (descriptor_ < 0) {
@@ -338,7 +338,8 @@ record_writer::record_writer(const output_target& target, std::ostream& standard
     const off_t from = end > static_cast<off_t>(block.size()) ? end - static_cast<off_t>(block.size()) : 0;
     const ssize_t read = ::pread(descriptor_, block.data(), static_cast<std::size_t>(end - from), from);
     if (read != end - from) {
-      throw io_error(target_.option + ": reading " + quoted_text(target_.argument) + " failed");
+      throw io_error(target_.option + ": reading " + quoted_text(target_.argument) + " failed: " +
+                     (read < 0 ? std::strerror(errno) : "it changed while read"));
     }
     for (off_t i = end - 1; i >= from; --i) {
       if (block[static_cast<std::size_t>(i - from)] == '\n') {
