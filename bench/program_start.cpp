@@ -4,6 +4,7 @@
 // program start can go below.
 //
 //   stackgep-start --seed 1          one program start
+//   stackgep-start --seeds 1-40      the starts of seeds 1..40, one after another
 //   stackgep-start --floor 11378832  the draw-only floor
 //
 // Prints the CPU time in milliseconds on standard output.
@@ -26,7 +27,7 @@ double cpu_milliseconds() {
 }
 
 int usage() {
-  std::cerr << "usage: stackgep-start --seed S | --floor DRAWS\n";
+  std::cerr << "usage: stackgep-start --seed S | --seeds A-B | --floor DRAWS\n";
   return 2;
 }
 
@@ -47,6 +48,22 @@ int main(int argc, char** argv) {
                                                        "/dev/null", {answer, console, error});
     const double elapsed = cpu_milliseconds() - start;
     std::cout << elapsed << " ms  success rate " << result.success_count * 0.01 << '\n';
+  } else if (mode == "--seeds") {
+    // In one process, as a study runs them: the memory of one start is there
+    // for the next.
+    const std::string range = argv[2];
+    const auto last = std::strtoull(range.c_str() + range.find('-') + 1, nullptr, 10);
+    int successes = 0;
+    for (auto seed = value; seed <= last; ++seed) {
+      std::istringstream answer("y\n");
+      std::ostringstream console;
+      std::ostringstream error;
+      successes += stackgep::run_with_report_file(static_cast<std::uint32_t>(seed), "/dev/null",
+                                                  {answer, console, error})
+                       .success_count;
+    }
+    const double elapsed = cpu_milliseconds() - start;
+    std::cout << elapsed << " ms  " << successes << " successful runs\n";
   } else if (mode == "--floor") {
     stackgep::random_generator random(1);
     std::uint64_t accepted = 0;

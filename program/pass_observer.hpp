@@ -74,6 +74,10 @@ class pass_observer {
  public:
   virtual ~pass_observer() = default;
   virtual void on_pass(const pass_record& pass) = 0;
+  // Whether on_pass reads the pass's population. The program copies the
+  // population for the observer only when it does; otherwise the record's
+  // population is not the pass's and must not be read.
+  [[nodiscard]] virtual bool reads_population() const noexcept { return true; }
   virtual void on_run_end(int /*run_index*/, const run_records& /*records*/) {}
 };
 

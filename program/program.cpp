@@ -102,6 +102,7 @@ program_result run_with_report_file(std::uint32_t seed, const std::string& repor
   bool solution_reported = false;
   const solution_channel answer_channel{report, streams.input, console};
   const auto state = std::make_unique<program_state>(mode);
+  const bool copy_population = observer != nullptr && observer->reads_population();
 
   for (int run_index = 0; run_index < run_count; ++run_index) {
     console << "Run N: " << run_index << '\n' << std::flush;
@@ -118,7 +119,7 @@ program_result run_with_report_file(std::uint32_t seed, const std::string& repor
       const user_answer answer = report_solution(state->scores, best_grids, state->cases,
                                                  solution_reported, answer_channel);
       const std::uint32_t random_state = random.state();
-      if (observer != nullptr) {
+      if (copy_population) {
         state->evaluated = state->population;
       }
       if (answer == user_answer::quit) {

@@ -8,11 +8,12 @@
 namespace stackgep::lab {
 
 // How a population's symbols are laid out: chromosome after chromosome, each
-// gene after gene.
+// gene after gene, each gene a head and then a tail of terminals.
 struct population_shape {
   int chromosomes = 0;
   int genes = 0;
   int gene_length = 0;
+  int head_length = 0;
 
   [[nodiscard]] int chromosome_length() const noexcept { return genes * gene_length; }
 };
@@ -36,11 +37,21 @@ struct pass_statistics {
 // arguments its functions take, until no function waits for one.
 [[nodiscard]] int expressed_length(std::span<const char> gene) noexcept;
 
-// The chromosomes that differ, counted by sorting them by a hash of their
-// symbols and then by the symbols themselves.
+// The same for a gene whose tail holds terminals only, as every gene of a
+// population does, from its head alone: the head is walked without a branch,
+// and what still waits for an argument after it is read from the tail.
+[[nodiscard]] int expressed_length_from_head(std::span<const char> gene, int head_length) noexcept;
+
+// The median of the values: the middle one, or the mean of the two middle
+// ones. Whole numbers 0..63 (fitness values) are counted in a histogram;
+// any other values are sorted.
+[[nodiscard]] double median_of(std::span<const double> values);
+
+// The chromosomes that differ, counted in a small open-addressed set of
+// their hashes, equal hashes told apart by the symbols.
 [[nodiscard]] int distinct_chromosomes(std::span<const char> symbols, population_shape shape);
 
-// The same by putting every chromosome in a set: the definition the sorted
+// The same by putting every chromosome in a set: the definition the fast
 // count is held to.
 [[nodiscard]] int distinct_chromosomes_by_set(std::span<const char> symbols,
                                               population_shape shape);

@@ -16,7 +16,7 @@ namespace stackgep::lab {
 
 namespace {
 
-constexpr population_shape classic_shape{population_size, gene_count, gene_length};
+constexpr population_shape classic_shape{population_size, gene_count, gene_length, head_length};
 
 // Keeps the last evaluated pass of every generation of the current run and
 // adds the run to the start's outcome when it ends; with start_detail::passes
@@ -42,11 +42,17 @@ class start_recorder : public pass_observer {
     }
   }
 
+  [[nodiscard]] bool reads_population() const noexcept override {
+    return detail_ == start_detail::passes;
+  }
+
   void on_run_end(int /*run_index*/, const run_records& records) override {
     run_outcome run;
     run.success_generation = success_generation(records);
     run.first_perfect = first_perfect_chromosome(records);
-    run.general = run.first_perfect && survey_by_interpreter(*run.first_perfect).general();
+    // The thread's tables keep the genes met in its earlier starts.
+    thread_local survey_tables surveys;
+    run.general = run.first_perfect && surveys.survey(*run.first_perfect).general();
     outcome_.runs.push_back(run);
     generation_totals& totals = outcome_.generations;
     for (std::size_t g = 0; g < reached_.size(); ++g) {
