@@ -6,7 +6,9 @@
 
 #include <vector>
 
+#include "lab_run.hpp"
 #include "tools/lab/arguments.hpp"
+#include "tools/lab/generator_cycle.hpp"
 
 namespace stackgep::lab {
 namespace {
@@ -27,7 +29,9 @@ TEST(seed_list, reads_seeds_and_ranges_in_any_order_into_ascending_ranges) {
       {"4294967295,0", "0,4294967295", 2, {0, 4294967295u}, "clock seeds 0,4294967295 (2 seeds)"},
       {"0-4294967295", "0-4294967295", 4294967296, {0, 1}, "clock seeds 0-4294967295"},
       {"1,3,5,7,9,11,13,15,17,19,21,23,25,27,29,31,33,35", "1,3,5,7,9,11,13,15,17,19,21,23,25,27,29,31,33,35", 18,
-       {1, 3, 5}, "18 seeds from 1 to 35 (18 ranges)"},
+       {1, 3, 5}, "18 clock seeds from 1 to 35"},
+      {"1-10,20-30,40-50,60-70,80-90,100-110,130-140", "1-10,20-30,40-50,60-70,80-90,100-110,130-140",
+       76, {1, 2}, "76 clock seeds in 7 ranges from 1 to 140"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.given);
@@ -74,6 +78,25 @@ TEST(seed_list, refuses_a_seed_given_twice_naming_it) {
     } catch (const usage_error& error) {
       EXPECT_NE(std::string(error.what()).find(r.message), std::string::npos) << error.what();
     }
+  }
+}
+
+TEST(seed_list, spread_seeds_lie_evenly_apart_on_the_generator_cycle) {
+  const testing::lab_run run =
+      testing::run_tool({"seeds", "--count", "200", "--first", "7", "--draws", "21000000"});
+  ASSERT_EQ(run.exit_code, 0) << run.error;
+  ASSERT_EQ(run.output.back(), '\n');
+  const seed_list list = seed_list::parse(run.output.substr(0, run.output.size() - 1), "seeds");
+  ASSERT_EQ(list.size(), 200);
+  // In their order around the cycle from the first, each the spacing after
+  // the one before.
+  std::vector<std::uint64_t> places;
+  for (std::int64_t i = 0; i < list.size(); ++i) {
+    places.push_back(cycle_distance(7, list.seed_at(i)));
+  }
+  std::sort(places.begin(), places.end());
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    EXPECT_EQ(places[k], k * (cycle_length / 200)) << k;
   }
 }
 

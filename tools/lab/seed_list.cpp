@@ -134,9 +134,10 @@ std::string seed_list::description() const {
   if (listed.size() <= longest_listed_description) {
     return "clock seeds " + listed + " (" + count + ")";
   }
-  return count + " from " + std::to_string(ranges_.front().first) + " to " +
-         std::to_string(ranges_.back().last) + " (" + std::to_string(ranges_.size()) +
-         " ranges)";
+  const bool singles = static_cast<std::int64_t>(ranges_.size()) == size();
+  return std::to_string(size()) + " clock seeds" +
+         (singles ? "" : " in " + std::to_string(ranges_.size()) + " ranges") + " from " +
+         std::to_string(ranges_.front().first) + " to " + std::to_string(ranges_.back().last);
 }
 
 }  // namespace stackgep::lab

@@ -44,7 +44,8 @@ class seed_list {
   [[nodiscard]] std::string text() const;
 
   // For titles and summaries: "clock seed 7", "clock seeds 1-20",
-  // "clock seeds 1-100,500 (101 seeds)"; a long list by its count and ends.
+  // "clock seeds 1-100,500 (101 seeds)"; a long list by its count and ends,
+  // "200 clock seeds from 0 to 4286488556".
   [[nodiscard]] std::string description() const;
 
   friend bool operator==(const seed_list&, const seed_list&) = default;
