@@ -3,6 +3,7 @@
 // and with each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <iomanip>
 #include <map>
@@ -228,6 +229,38 @@ TEST(study, counts_the_runs_whose_first_perfect_chromosome_is_general) {
   EXPECT_NE(study.run.output.find(line.str()), std::string::npos) << study.run.output;
   EXPECT_EQ(plotted_ys(study.svg, "general_success_probability").size(), 200u);
   EXPECT_NE(study.svg.find("class=\"general_success_interval\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace stackgep::lab::testing
+
+namespace stackgep::lab::testing {
+namespace {
+
+TEST(study, the_plot_names_one_seed_plainly_and_marks_the_least_effort) {
+  const scratch_folder folder;
+  const lab_run run =
+      run_tool({"study", "--seeds", "7", "--json", folder.file("s.json"), "--plot", "-"});
+  ASSERT_EQ(run.exit_code, 0) << run.error;
+  const std::string& svg = run.output;
+  EXPECT_NE(svg.find(">stackgep-lab study: clock seed 7, 100 runs<"), std::string::npos);
+  EXPECT_NE(run.error.find("program starts: 1 (clock seed 7), 100 runs"), std::string::npos)
+      << run.error;
+  const auto json = nlohmann::json::parse(read_file(folder.file("s.json")));
+  const int generation = json["computational_effort"]["generation"];
+  const std::int64_t evaluations = json["computational_effort"]["evaluations"];
+  // The circle stands on the lowest step of the effort curve (SVG y grows
+  // downwards).
+  const std::vector<double> effort = plotted_ys(svg, "effort");
+  ASSERT_FALSE(effort.empty());
+  const std::size_t circle = svg.find("class=\"minimum_effort\"");
+  ASSERT_NE(circle, std::string::npos);
+  const double cy = std::stod(svg.substr(svg.find("cy=\"", circle) + 4));
+  EXPECT_EQ(cy, *std::max_element(effort.begin(), effort.end()));
+  std::ostringstream label;
+  label << "minimum " << evaluations / 1000 << "," << std::setw(3) << std::setfill('0')
+        << evaluations % 1000 << " at generation " << generation;
+  EXPECT_NE(svg.find(label.str()), std::string::npos) << label.str();
 }
 
 }  // namespace
