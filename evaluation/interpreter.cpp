@@ -9,16 +9,17 @@
 
 namespace stackgep {
 
-int level_walk(const char* program, char* values, int stop_cell, world& w) noexcept {
+int level_walk(const char* program, char* values, int stop_cell, world& w,
+               grid_shape shape) noexcept {
   // The last level holds no node with arguments; every argument lies one level below
   // its node and is evaluated before it.
-  for (int level = grid_levels - 2; level >= 0; --level) {
-    if (program[grid_cell(level + 1, 0)] == empty_cell) {
+  for (int level = shape.levels - 2; level >= 0; --level) {
+    if (program[shape.cell(level + 1, 0)] == empty_cell) {
       continue;
     }
     int argument = 0;
-    for (int slot = 0; slot < grid_slots; ++slot) {
-      const int cell = grid_cell(level, slot);
+    for (int slot = 0; slot < shape.slots; ++slot) {
+      const int cell = shape.cell(level, slot);
       const char symbol = program[cell];
       if (symbol == empty_cell) {
         break;
@@ -40,8 +41,8 @@ int level_walk(const char* program, char* values, int stop_cell, world& w) noexc
         continue;
       }
       // The value of the node's n-th argument, one level below.
-      const auto argument_value = [values, level, argument](int n) {
-        return values[grid_cell(level + 1, argument + n)];
+      const auto argument_value = [values, shape, level, argument](int n) {
+        return values[shape.cell(level + 1, argument + n)];
       };
       switch (role_of(symbol)) {
         case symbol_role::terminal:
@@ -94,10 +95,11 @@ bool same_stack(const stack_cells& a, const stack_cells& b) noexcept {
 // the gene walk and the walks of the gene's later loops.
 void finish_loop(const gene_program& program, const gene_case_grids& grids, int n,
                  int node_cell) noexcept {
-  char* loop = grids.loop_grids + n * grid_cells;
-  grids.arg2_grids[n * grid_cells + node_cell] = finished_marker;
+  const int cells = program.shape.cells;
+  char* loop = grids.loop_grids + n * cells;
+  grids.arg2_grids[n * cells + node_cell] = finished_marker;
   loop[node_cell] = finished_marker;
-  for (int cell = 0; cell < grid_cells; ++cell) {
+  for (int cell = 0; cell < cells; ++cell) {
     const char content = loop[cell];
     if (content == empty_cell || is_arity_marker(content)) {
       continue;
@@ -105,9 +107,9 @@ void finish_loop(const gene_program& program, const gene_case_grids& grids, int 
     const char marker = content == finished_marker ? finished_marker : arity_marker(content);
     grids.expression[cell] = marker;
     for (int later = n + 1; later < program.du_count; ++later) {
-      grids.arg1_grids[later * grid_cells + cell] = marker;
-      grids.arg2_grids[later * grid_cells + cell] = marker;
-      grids.loop_grids[later * grid_cells + cell] = marker;
+      grids.arg1_grids[later * cells + cell] = marker;
+      grids.arg2_grids[later * cells + cell] = marker;
+      grids.loop_grids[later * cells + cell] = marker;
     }
   }
 }
@@ -116,29 +118,36 @@ void finish_loop(const gene_program& program, const gene_case_grids& grids, int 
 
 bool run_do_until(const gene_program& program, const gene_case_grids& grids, int n, world& w,
                   loop_ending ending) noexcept {
+  const grid_shape shape = program.shape;
   const int level = program.du_level[n];
-  const int node_cell = grid_cell(level, program.du_slot[n]);
-  const char* body = program.arg1_grids + n * grid_cells;
-  const char* condition = program.arg2_grids + n * grid_cells;
-  char* body_values = grids.arg1_grids + n * grid_cells;
-  char* condition_values = grids.arg2_grids + n * grid_cells;
-  std::array<stack_cells, du_iteration_limit> starts;
+  const int node_cell = shape.cell(level, program.du_slot[n]);
+  const char* body = program.arg1_grids + n * shape.cells;
+  const char* condition = program.arg2_grids + n * shape.cells;
+  char* body_values = grids.arg1_grids + n * shape.cells;
+  char* condition_values = grids.arg2_grids + n * shape.cells;
+  // A loop moves blocks only by removing the top one and placing the next
+  // needed letter, so from one stack it reaches its prefixes (at most ten)
+  // and the correct stacks (nine more): it repeats a start before it has
+  // recorded twenty. Should it ever record as many as there is room for, it
+  // runs on to the iteration limit, as the definition does.
+  std::array<stack_cells, 32> starts;
   int start_count = 0;
-  for (int iteration = 1; iteration <= du_iteration_limit; ++iteration) {
-    if (ending == loop_ending::on_repeat && iteration > 1) {
+  for (int iteration = 1; iteration <= program.iteration_limit; ++iteration) {
+    if (ending == loop_ending::on_repeat && iteration > 1 &&
+        start_count < static_cast<int>(starts.size())) {
       if (std::any_of(starts.begin(), starts.begin() + start_count,
                       [&w](const stack_cells& start) { return same_stack(start, w.stack); })) {
         return false;
       }
       starts[start_count++] = w.stack;
     }
-    level_walk(body, body_values, node_cell, w);
-    const int argument = level_walk(condition, condition_values, node_cell, w);
+    level_walk(body, body_values, node_cell, w, shape);
+    const int argument = level_walk(condition, condition_values, node_cell, w, shape);
     char holds = false_value;
     if (argument != no_stop_cell) {
       // The condition is the node's second argument; a finished nested loop
       // there counts as true.
-      const int condition_cell = grid_cell(level + 1, argument + 1);
+      const int condition_cell = shape.cell(level + 1, argument + 1);
       holds = condition[condition_cell] == do_until_symbol
                   ? true_value
                   : truth_of(condition_values[condition_cell], w);
@@ -158,7 +167,7 @@ bool run_gene(const gene_program& program, const gene_case_grids& grids, world& 
       return false;
     }
   }
-  level_walk(grids.expression, grids.expression, no_stop_cell, w);
+  level_walk(grids.expression, grids.expression, no_stop_cell, w, program.shape);
   return true;
 }
 

@@ -72,9 +72,3 @@ static_assert(transposed_chromosomes <= population_size);
 static_assert(random_case_count >= 0);
 
 }  // namespace stackgep::classic
-
-namespace stackgep {
-// The engine still reads the classic sizes as constants where it has not been
-// given an experiment yet.
-using namespace classic;
-}  // namespace stackgep

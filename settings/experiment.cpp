@@ -199,6 +199,9 @@ template <class... Ts>
 struct overloaded : Ts... {
   using Ts::operator()...;
 };
+// Written out for compilers without deduction from aggregate initialisation.
+template <class... Ts>
+overloaded(Ts...) -> overloaded<Ts...>;
 
 std::string value_text(const S& s, const setting_row& row) {
   return std::visit(

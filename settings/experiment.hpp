@@ -152,6 +152,12 @@ struct experiment {
   [[nodiscard]] int population_index(int chromosome, int gene, int position) const noexcept {
     return chromosome * chromosome_length + gene * gene_length + position;
   }
+
+  // Gene j of chromosome i among all the genes of the population; a
+  // chromosome's genes are consecutive.
+  [[nodiscard]] int gene_index(int chromosome, int gene) const noexcept {
+    return chromosome * genes + gene;
+  }
 };
 
 // The classic experiment, made once.

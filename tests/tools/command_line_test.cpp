@@ -38,7 +38,7 @@ TEST(command_line, a_wrong_argument_is_named_on_one_line_with_exit_code_2) {
   };
   const std::string chromosome = "ARNuuuuuu ACNpppppp Cuuuuuuuu";
   const row rows[] = {
-      {{}, "expected a subcommand: replay, study or eval"},
+      {{}, "expected a subcommand: replay, study, eval or settings"},
       {{"frobnicate"}, "unknown subcommand \"frobnicate\"; expected a subcommand"},
       {{"--colour"}, "unknown option \"--colour\"; expected a subcommand"},
       {{"replay", "--seed", "1", "--colour"}, "--colour"},

@@ -47,7 +47,7 @@ std::vector<recorded_pass> recorded_trace(const std::string& folder) {
 // question was asked.
 const recorded_pass* first_perfect(const std::vector<recorded_pass>& passes) {
   for (const recorded_pass& pass : passes) {
-    if (pass.fitness[static_cast<std::size_t>(pass.best_index)] == max_fitness) {
+    if (pass.fitness[static_cast<std::size_t>(pass.best_index)] == 30) {
       return &pass;
     }
   }
@@ -64,9 +64,15 @@ std::vector<std::string> csv_fields(const std::string& row) {
 }
 
 // Compares the replay's trace rows with the recorded passes, row by row.
-void expect_trace_matches(const std::vector<recorded_pass>& recorded, const std::string& csv) {
-  const std::vector<std::string> rows = lines_of(csv);
-  ASSERT_FALSE(rows.empty());
+void expect_trace_matches(const std::vector<recorded_pass>& recorded, const std::string& csv,
+                          const std::string& seed) {
+  std::vector<std::string> rows = lines_of(csv);
+  // Two comment lines record the seed and the settings.
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "# stackgep-lab replay: seed " + seed + ", tabled evaluation");
+  EXPECT_TRUE(rows[1].starts_with("# settings: runs = 100, generations = 100, population = 30, "))
+      << rows[1];
+  rows.erase(rows.begin(), rows.begin() + 2);
   EXPECT_EQ(rows[0], "run,generation,outcome,best_fitness,average_fitness,best_chromosome");
   ASSERT_GE(rows.size(), recorded.size() + 1);
   for (std::size_t i = 0; i < recorded.size(); ++i) {
@@ -78,6 +84,7 @@ void expect_trace_matches(const std::vector<recorded_pass>& recorded, const std:
       sum += value;
     }
     std::string best;
+    constexpr int chromosome_length = 27;
     for (int p = 0; p < chromosome_length; ++p) {
       char symbol = '?';
       symbol_of_code(
@@ -90,7 +97,7 @@ void expect_trace_matches(const std::vector<recorded_pass>& recorded, const std:
     EXPECT_EQ(std::stoi(fields[1]), pass.generation);
     EXPECT_EQ(recorded_outcome_word(fields[2]), pass.outcome);
     EXPECT_EQ(std::stod(fields[3]), pass.fitness[static_cast<std::size_t>(pass.best_index)]);
-    EXPECT_NEAR(std::stod(fields[4]), sum / static_cast<double>(population_size), 1e-12);
+    EXPECT_NEAR(std::stod(fields[4]), sum / 30.0, 1e-12);
     EXPECT_EQ(fields[5], best);
   }
 }
@@ -141,7 +148,7 @@ TEST(replay, appends_the_recorded_report_bytes_and_summarizes_the_start) {
                                 ", generation " + std::to_string(perfect->generation)),
                 std::string::npos)
           << summary[0];
-      expect_trace_matches(recorded, read_file(folder.file("trace.csv")));
+      expect_trace_matches(recorded, read_file(folder.file("trace.csv")), row.seed);
     }
   }
 }

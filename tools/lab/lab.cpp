@@ -14,6 +14,7 @@
 #include "tools/lab/quoting.hpp"
 #include "tools/lab/replay.hpp"
 #include "tools/lab/report_output.hpp"
+#include "tools/lab/settings_file.hpp"
 #include "tools/lab/study.hpp"
 #include "tools/lab/study_report.hpp"
 
@@ -24,15 +25,25 @@ namespace {
 constexpr const char* tool_name = "stackgep-lab";
 constexpr int most_jobs = 1024;
 
+// The settings of an experiment as given on the command line.
+struct settings_arguments {
+  std::vector<std::string> set;
+  std::optional<std::string> file;
+};
+
 struct replay_arguments {
   std::string seed;
   std::string answer = "y";
   std::optional<std::string> report;
   std::optional<std::string> trace;
   bool json = false;
+  settings_arguments settings;
+  std::string evaluation = "tabled";
 };
 
 struct study_arguments {
+  settings_arguments settings;
+  std::string evaluation = "tabled";
   std::string seeds;
   std::optional<std::string> jobs;
   std::optional<std::string> csv;
@@ -47,6 +58,7 @@ struct eval_arguments {
   std::vector<std::string> stacks;
   std::string seed = "0";
   bool json = false;
+  settings_arguments settings;
 };
 
 // One output option of a subcommand and its value, when given.
@@ -127,9 +139,15 @@ int parse_jobs(const std::optional<std::string>& text) {
   return jobs;
 }
 
+experiment experiment_of(const settings_arguments& arguments) {
+  return experiment_from(arguments.file, arguments.set);
+}
+
 int run_replay(const replay_arguments& arguments, const lab_streams& streams) {
   const std::uint32_t seed = parse_seed(arguments.seed, "--seed");
   const char answer = parse_answer(arguments.answer);
+  const experiment e = experiment_of(arguments.settings);
+  const evaluation_mode mode = parse_evaluation(arguments.evaluation);
   const auto targets = resolve_outputs(
       {{"--report", arguments.report}, {"--trace", arguments.trace}}, streams.error);
   // An output on standard output has it to itself; the summary goes aside.
@@ -141,7 +159,7 @@ int run_replay(const replay_arguments& arguments, const lab_streams& streams) {
 
   const replay_summary summary =
       replay_program_start(seed, answer, report ? report->file_name() : discarded_report,
-                           trace ? &trace->stream() : nullptr);
+                           trace ? &trace->stream() : nullptr, e, mode);
   for (const std::string& line : summary.report_file_errors) {
     streams.error << printable(report ? report->as_given(line) : line) << '\n';
   }
@@ -168,6 +186,8 @@ int run_study_command(const study_arguments& arguments, const lab_streams& strea
                       bool error_is_terminal) {
   const seed_range seeds = parse_seed_range(arguments.seeds, "--seeds");
   const int jobs = parse_jobs(arguments.jobs);
+  const experiment e = experiment_of(arguments.settings);
+  const evaluation_mode mode = parse_evaluation(arguments.evaluation);
   const auto targets = resolve_outputs(
       {{"--csv", arguments.csv}, {"--json", arguments.json}, {"--plot", arguments.plot}},
       streams.error);
@@ -185,11 +205,11 @@ int run_study_command(const study_arguments& arguments, const lab_streams& strea
     line.emplace(streams.error, seeds.size(), error_is_terminal);
     progress = [&line](std::int64_t done, std::int64_t /*total*/) { line->update(done); };
   }
-  const study_totals totals = run_study(seeds, jobs, progress);
+  const study_totals totals = run_study(seeds, jobs, progress, e, mode);
   if (line) {
     line->finish();
   }
-  const study_result result = summarize_study(seeds, totals);
+  const study_result result = summarize_study(seeds, totals, e, mode);
   if (csv) {
     write_study_csv(result, csv->stream());
     csv->commit();
@@ -207,21 +227,53 @@ int run_study_command(const study_arguments& arguments, const lab_streams& strea
 }
 
 int run_eval(const eval_arguments& arguments, const lab_streams& streams) {
+  const experiment e = experiment_of(arguments.settings);
   std::string text;
   for (const std::string& part : arguments.chromosome) {
     text += (text.empty() ? "" : " ") + part;
   }
-  const chromosome_symbols chromosome = parse_chromosome(text);
+  const std::string chromosome = parse_chromosome(text, e);
   std::vector<stack_cells> starts;
+  std::optional<std::uint32_t> seed;
   if (arguments.stacks.empty()) {
-    starts = first_generation_cases(parse_seed(arguments.seed, "--seed"));
+    seed = parse_seed(arguments.seed, "--seed");
+    starts = first_generation_cases(*seed, e);
   }
   for (const std::string& stack : arguments.stacks) {
     starts.push_back(parse_stack(stack));
   }
-  const chromosome_evaluation evaluation = evaluate_chromosome(chromosome, starts);
-  streams.output << (arguments.json ? evaluation_json(evaluation) : evaluation_text(evaluation));
+  const chromosome_evaluation evaluation = evaluate_chromosome(chromosome, starts, e);
+  streams.output << (arguments.json ? evaluation_json(evaluation, e, seed)
+                                    : evaluation_text(evaluation, e));
   return 0;
+}
+
+int run_settings(const settings_arguments& arguments, const lab_streams& streams) {
+  streams.output << settings_file_text(experiment_of(arguments));
+  return 0;
+}
+
+// --set and --settings, the same on every subcommand that runs an experiment.
+void add_settings_options(CLI::App* command, settings_arguments& arguments) {
+  command
+      ->add_option("--set", arguments.set,
+                   "A setting NAME=VALUE, repeatable, winning over --settings (names and values: "
+                   "stackgep-lab settings)")
+      ->type_name("NAME=VALUE")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  command
+      ->add_option("--settings", arguments.file,
+                   "Settings file of \"name = value\" lines, # comments (default: the classic "
+                   "experiment)")
+      ->type_name("FILE");
+}
+
+void add_evaluation_option(CLI::App* command, std::string& evaluation) {
+  command->add_option("--evaluation", evaluation,
+                      "exact: the interpreter on every chromosome and case; tabled (default): "
+                      "the outcome table. Both give the same results");
 }
 
 // CLI11 messages, made one line and pointed at the help; a missing or unknown
@@ -235,7 +287,7 @@ std::string usage_message(const CLI::ParseError& error, const CLI::App& app,
                                                              : "unknown subcommand ") +
               quoted_text(arguments.front()) + "; expected a subcommand: ";
     }
-    return given + "replay, study or eval (see " + tool_name + " --help)";
+    return given + "replay, study, eval or settings (see " + tool_name + " --help)";
   }
   // The parser's message may hold an argument as typed.
   std::string message = error.what();
@@ -266,8 +318,10 @@ constexpr const char* outputs_note =
 
 int run_command(std::span<const std::string> arguments, const lab_streams& streams,
                 bool error_is_terminal) {
-  CLI::App app("Companion of stackgep: replays a program start, studies many, tries a chromosome.",
-               tool_name);
+  CLI::App app(
+      "Companion of stackgep: replays a program start, studies many, tries a chromosome, with the "
+      "classic settings or others.",
+      tool_name);
   app.set_version_flag("--version", std::string(tool_name) + " " + STACKGEP_VERSION);
   app.require_subcommand(1, 1);
   app.footer(std::string("Run 'stackgep-lab SUBCOMMAND --help' for the options and an example "
@@ -292,13 +346,16 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
   replay_command->add_option("--trace", replay.trace, "CSV file, one row per evaluated pass")
       ->type_name("FILE");
   replay_command->add_flag("--json", replay.json, "Print the summary as one JSON object");
+  add_settings_options(replay_command, replay.settings);
+  add_evaluation_option(replay_command, replay.evaluation);
 
   study_arguments study;
   CLI::App* study_command = app.add_subcommand(
       "study", "Run every program start of a seed range, answered y, and measure it.");
   study_command->footer(
       std::string("Example:\n  stackgep-lab study --seeds 1-20 --jobs 2 --json study.json "
-                  "--plot study.svg\n") +
+                  "--plot study.svg\n  stackgep-lab study --seeds 1-200 --set population=50 --set "
+                  "generations=200\n") +
       outputs_note + "\n" + exit_codes_plain);
   study_command->add_option("--seeds", study.seeds, "Clock seeds A-B, both included")->required();
   study_command->add_option("--jobs", study.jobs, "Threads (default: the machine's cores)");
@@ -313,6 +370,8 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
                               "Show progress on standard error even when it is not a terminal");
   study_command->add_flag("--quiet", study.quiet, "No progress, even on a terminal")
       ->excludes(progress_option);
+  add_settings_options(study_command, study.settings);
+  add_evaluation_option(study_command, study.evaluation);
 
   eval_arguments eval;
   CLI::App* eval_command = app.add_subcommand(
@@ -323,9 +382,10 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
       exit_codes_plain);
   eval_command
       ->add_option("chromosome", eval.chromosome,
-                   "27 symbols of NRCAutp, three genes of 9, blanks between genes allowed")
+                   "27 symbols of NRCAutp, three genes of 9 (with other settings, genes x (2 x "
+                   "head + 1)), blanks between genes allowed")
       ->required()
-      ->expected(1, gene_count);
+      ->expected(1, most_genes);
   CLI::Option* stack_option =
       eval_command
           ->add_option("--stack", eval.stacks,
@@ -339,6 +399,18 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
                    "Without --stack: the fitness cases of this clock seed's first generation")
       ->excludes(stack_option);
   eval_command->add_flag("--json", eval.json, "Print one JSON object");
+  add_settings_options(eval_command, eval.settings);
+
+  settings_arguments settings;
+  CLI::App* settings_command = app.add_subcommand(
+      "settings",
+      "Print the settings of the classic experiment (or of the settings given) as a settings "
+      "file, each with what it means, what it accepts and how its default follows.");
+  settings_command->footer(
+      std::string("Example:\n  stackgep-lab settings > classic.txt\n  stackgep-lab study "
+                  "--seeds 1-20 --settings classic.txt --set population=50\n") +
+      exit_codes_plain);
+  add_settings_options(settings_command, settings);
 
   std::vector<const char*> argv{tool_name};
   for (const std::string& argument : arguments) {
@@ -363,6 +435,9 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
     }
     if (study_command->parsed()) {
       return run_study_command(study, streams, error_is_terminal);
+    }
+    if (settings_command->parsed()) {
+      return run_settings(settings, streams);
     }
     return run_eval(eval, streams);
   } catch (const usage_error& error) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "evaluation/scoring.hpp"
+#include "tools/lab/settings_file.hpp"
 
 namespace stackgep::lab {
 
@@ -17,8 +18,30 @@ constexpr double picture_height = 620;
 constexpr double panel_left = 80;
 constexpr double panel_width = 640;
 constexpr double panel_height = 190;
-constexpr double x_axis_end = generation_count;  // the axis runs 0..100
-constexpr int x_tick_step = 10;
+
+// A step of 1, 2 or 5 times a power of ten that cuts `span` into at most
+// `most` parts: 10 for the classic 100 generations, 5 for the fitness 0..30.
+double tick_step(double span, int most) {
+  double power = 1.0;
+  while (power * 10.0 <= span / most) {
+    power *= 10.0;
+  }
+  for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+    if (span / (power * factor) <= most) {
+      return power * factor;
+    }
+  }
+  return power * 10.0;
+}
+
+// Text that can stand between SVG tags.
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    out += c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : std::string(1, c);
+  }
+  return out;
+}
 
 std::string coordinate(double value) {
   std::ostringstream text;
@@ -38,6 +61,8 @@ struct panel {
   double y_max;
   double y_tick_step;
   const char* y_label;
+  double x_axis_end;  // the number of generations: the axis runs 0..it
+  double x_tick_step;
 
   [[nodiscard]] double x_of(double generation) const noexcept {
     return panel_left + generation / x_axis_end * panel_width;
@@ -51,14 +76,16 @@ struct panel {
     svg << "  <rect x=\"" << coordinate(panel_left) << "\" y=\"" << coordinate(top) << "\" width=\""
         << coordinate(panel_width) << "\" height=\"" << coordinate(panel_height)
         << "\" fill=\"none\" stroke=\"black\"/>\n";
-    for (int g = 0; g <= generation_count; g += x_tick_step) {
+    const int x_ticks = static_cast<int>(std::floor(x_axis_end / x_tick_step + 1e-9));
+    for (int t = 0; t <= x_ticks; ++t) {
+      const double g = t * x_tick_step;
       const double x = x_of(g);
       svg << "  <line x1=\"" << coordinate(x) << "\" y1=\"" << coordinate(bottom) << "\" x2=\""
           << coordinate(x) << "\" y2=\"" << coordinate(bottom + 5) << "\" stroke=\"black\"/>\n";
       svg << "  <text x=\"" << coordinate(x) << "\" y=\"" << coordinate(bottom + 18)
-          << "\" text-anchor=\"middle\">" << g << "</text>\n";
+          << "\" text-anchor=\"middle\">" << tick_label(g) << "</text>\n";
     }
-    const int y_ticks = static_cast<int>(std::lround(y_max / y_tick_step));
+    const int y_ticks = static_cast<int>(std::floor(y_max / y_tick_step + 1e-9));
     for (int t = 0; t <= y_ticks; ++t) {
       const double value = t * y_tick_step;
       const double y = y_of(value);
@@ -81,7 +108,7 @@ struct panel {
     svg << "  <polyline class=\"" << name << "\" fill=\"none\" stroke=\"" << colour
         << "\" stroke-width=\"2\"" << dashes << " points=\"";
     const char* separator = "";
-    for (int g = 0; g < generation_count; ++g) {
+    for (int g = 0; g < static_cast<int>(values.size()); ++g) {
       const double value = values[static_cast<std::size_t>(g)];
       if (!std::isnan(value)) {
         svg << separator << coordinate(x_of(g)) << ',' << coordinate(y_of(value));
@@ -95,8 +122,16 @@ struct panel {
 }  // namespace
 
 void write_study_plot(const study_result& result, std::ostream& svg) {
-  const panel probability{50, 1.0, 0.25, "P(i), cumulative probability of success"};
-  const panel fitness{340, static_cast<double>(max_fitness), 5.0, "fitness"};
+  const auto generations = static_cast<double>(result.setup.generations);
+  const double x_step = tick_step(generations, 10);
+  // The fitness axis reaches the most a chromosome can score: every case
+  // solved.
+  const double most_fitness =
+      static_cast<double>(classic::solved_case_points * result.setup.case_count);
+  const panel probability{50,          1.0,   0.25, "P(i), cumulative probability of success",
+                          generations, x_step};
+  const panel fitness{340,       most_fitness, tick_step(most_fitness, 6),
+                      "fitness", generations,  x_step};
 
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << picture_width << "\" height=\""
@@ -105,7 +140,11 @@ void write_study_plot(const study_result& result, std::ostream& svg) {
       << "  <rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
       << "  <text x=\"" << coordinate(panel_left + panel_width / 2)
       << "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">stackgep-lab study: clock seeds "
-      << result.seeds.first << "-" << result.seeds.last << ", " << result.runs << " runs</text>\n";
+      << result.seeds.first << "-" << result.seeds.last << ", " << result.runs << " runs</text>\n"
+      << "  <text x=\"" << coordinate(panel_left + panel_width / 2)
+      << "\" y=\"40\" text-anchor=\"middle\" font-size=\"11\">settings: "
+      << escaped(settings_summary(result.setup)) << " (" << evaluation_name(result.mode)
+      << " evaluation)</text>\n";
 
   probability.draw_axes(svg);
   probability.draw_curve(svg, result.success_probability, "#1f5fa8", "", "success_probability");

@@ -18,7 +18,12 @@ namespace {
 // adds the run to the start's totals when it ends.
 class start_recorder : public pass_observer {
  public:
-  explicit start_recorder(start_outcome& outcome) : outcome_(outcome) {}
+  start_recorder(start_outcome& outcome, const experiment& e)
+      : outcome_(outcome),
+        experiment_(e),
+        reached_(static_cast<std::size_t>(e.generations)),
+        best_(static_cast<std::size_t>(e.generations)),
+        average_(static_cast<std::size_t>(e.generations)) {}
 
   void on_pass(const pass_record& pass) override {
     const auto g = static_cast<std::size_t>(pass.generation_index);
@@ -28,7 +33,7 @@ class start_recorder : public pass_observer {
   }
 
   void on_run_end(int /*run_index*/, const run_records& records) override {
-    outcome_.tally.add_run(success_generation(records));
+    outcome_.tally.add_run(success_generation(records, experiment_));
     generation_totals& totals = outcome_.generations;
     for (std::size_t g = 0; g < reached_.size(); ++g) {
       if (reached_[g]) {
@@ -37,14 +42,15 @@ class start_recorder : public pass_observer {
         totals.average_fitness_sum[g] += average_[g];
       }
     }
-    reached_.fill(false);
+    std::fill(reached_.begin(), reached_.end(), false);
   }
 
  private:
   start_outcome& outcome_;
-  std::array<bool, generation_count> reached_{};
-  generation_curve best_{};
-  generation_curve average_{};
+  const experiment& experiment_;
+  std::vector<bool> reached_;
+  generation_curve best_;
+  generation_curve average_;
 };
 
 // Hands finished starts to the totals in seed order, holding back those that
@@ -95,21 +101,22 @@ void study_totals::add(const start_outcome& start) {
   generations.add(start.generations);
 }
 
-start_outcome study_program_start(std::uint32_t seed) {
-  start_outcome outcome;
+start_outcome study_program_start(std::uint32_t seed, const experiment& e, evaluation_mode mode) {
+  start_outcome outcome(e);
   outcome.seed = seed;
-  start_recorder recorder(outcome);
+  start_recorder recorder(outcome, e);
   std::istringstream answer("y\n");
   std::ostringstream console;
   std::ostringstream errors;
   outcome.success_count =
-      run_with_report_file(seed, discarded_report, {answer, console, errors}, &recorder)
+      run_with_report_file(seed, discarded_report, {answer, console, errors}, &recorder, mode, e)
           .success_count;
   return outcome;
 }
 
-study_totals run_study(seed_range seeds, int jobs, const study_progress& progress) {
-  study_totals totals;
+study_totals run_study(seed_range seeds, int jobs, const study_progress& progress,
+                       const experiment& e, evaluation_mode mode) {
+  study_totals totals(e);
   const std::int64_t total = seeds.size();
   ordered_gathering gathering(totals, total, progress);
   std::atomic<std::int64_t> next_index{0};
@@ -120,7 +127,7 @@ study_totals run_study(seed_range seeds, int jobs, const study_progress& progres
   auto work = [&] {
     try {
       for (std::int64_t i = next_index++; i < total && !failed; i = next_index++) {
-        gathering.deliver(i, study_program_start(seeds.seed_at(i)));
+        gathering.deliver(i, study_program_start(seeds.seed_at(i), e, mode));
       }
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failure_mutex);

@@ -17,27 +17,37 @@ namespace stackgep::lab {
 // in each run (the one that bred or died out; repeated first generations
 // before it do not count).
 struct generation_totals {
-  std::array<std::int64_t, generation_count> runs_reached{};
-  generation_curve best_fitness_sum{};
-  generation_curve average_fitness_sum{};
+  explicit generation_totals(int generations)
+      : runs_reached(static_cast<std::size_t>(generations)),
+        best_fitness_sum(static_cast<std::size_t>(generations)),
+        average_fitness_sum(static_cast<std::size_t>(generations)) {}
+
+  std::vector<std::int64_t> runs_reached;
+  generation_curve best_fitness_sum;
+  generation_curve average_fitness_sum;
 
   void add(const generation_totals& other) noexcept;
 };
 
 // What one program start gives a study.
 struct start_outcome {
+  explicit start_outcome(const experiment& e) : tally(e.generations), generations(e.generations) {}
+
   std::uint32_t seed = 0;
   int success_count = 0;  // the engine's own count of successful runs
   success_tally tally;
   generation_totals generations;
 };
 
-// The program start whose clock read `seed`, answered "y", its report and
-// console discarded.
-[[nodiscard]] start_outcome study_program_start(std::uint32_t seed);
+// The program start of the experiment whose clock read `seed`, answered "y",
+// its report and console discarded, evaluated in `mode`.
+[[nodiscard]] start_outcome study_program_start(std::uint32_t seed, const experiment& e,
+                                                evaluation_mode mode);
 
 // Everything a study keeps, added start by start in seed order.
 struct study_totals {
+  explicit study_totals(const experiment& e) : tally(e.generations), generations(e.generations) {}
+
   std::vector<std::uint32_t> seeds;
   std::vector<int> success_counts;
   success_tally tally;
@@ -52,7 +62,8 @@ using study_progress = std::function<void(std::int64_t done, std::int64_t total)
 
 // Runs every program start of `seeds` on `jobs` threads; each start uses its
 // own engine state, so the threads share nothing but the gathering.
-[[nodiscard]] study_totals run_study(seed_range seeds, int jobs, const study_progress& progress);
+[[nodiscard]] study_totals run_study(seed_range seeds, int jobs, const study_progress& progress,
+                                     const experiment& e, evaluation_mode mode);
 
 // The machine's cores, at least 1.
 [[nodiscard]] int default_jobs() noexcept;

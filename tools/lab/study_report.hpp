@@ -13,6 +13,8 @@
 namespace stackgep::lab {
 
 struct study_result {
+  experiment setup;
+  evaluation_mode mode = evaluation_mode::tabled;
   seed_range seeds;
   std::vector<std::uint32_t> start_seeds;
   std::vector<double> success_rates;  // per program start, as its report writes it
@@ -22,18 +24,20 @@ struct study_result {
   proportion_interval success_interval;  // 95% Wilson interval of the per-run probability
   generation_curve success_probability;  // P(i)
   std::optional<computational_effort> effort;
-  std::array<std::int64_t, generation_count> runs_reached{};
+  std::vector<std::int64_t> runs_reached;
   // Means over the runs that reached the generation; NaN where none did.
-  generation_curve mean_best_fitness{};
-  generation_curve mean_average_fitness{};
+  generation_curve mean_best_fitness;
+  generation_curve mean_average_fitness;
 };
 
-[[nodiscard]] study_result summarize_study(seed_range seeds, const study_totals& totals);
+[[nodiscard]] study_result summarize_study(seed_range seeds, const study_totals& totals,
+                                           const experiment& e, evaluation_mode mode);
 
 // The console report.
 [[nodiscard]] std::string study_text(const study_result& result);
 
-// One table of series,x,value rows: success_rate by seed, then the
+// Two comment lines ("#", the seeds and the evaluation, then the settings),
+// then one table of series,x,value rows: success_rate by seed, then the
 // generation curves by generation.
 void write_study_csv(const study_result& result, std::ostream& csv);
 
