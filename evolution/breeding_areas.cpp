@@ -1,6 +1,7 @@
 #include "evolution/breeding_areas.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "chromosome/alphabet.hpp"
 
@@ -8,7 +9,8 @@ namespace stackgep {
 
 breeding_areas::breeding_areas(const experiment& e)
     : shares(static_cast<std::size_t>(e.population)),
-      wheel(static_cast<std::size_t>(e.population)),
+      wheel(static_cast<std::size_t>((e.population + wheel_piece - 1) / wheel_piece * wheel_piece),
+            std::numeric_limits<int>::max()),
       spins(static_cast<std::size_t>(e.population)),
       population_copy(static_cast<std::size_t>(e.population_length)),
       chosen(static_cast<std::size_t>(

@@ -7,6 +7,7 @@
 #include "evolution/recombination.hpp"
 #include "evolution/selection.hpp"
 #include "evolution/transposition.hpp"
+#include "platform/short_copies.hpp"
 #include "random/draw_stream.hpp"
 
 namespace stackgep {
@@ -22,7 +23,8 @@ void record_generation(const generation_context& context) noexcept {
   const int g = context.generation_index;
   context.records.best_fitness_history[static_cast<std::size_t>(g)] = context.scores.best_fitness;
   const chromosome_symbols best = context.population.chromosome(context.scores.best_index);
-  std::copy(best.begin(), best.end(), context.records.best_chromosome(g).begin());
+  copy_short_run(best.data(), context.records.best_chromosome(g).data(),
+                 static_cast<int>(best.size()));
 }
 
 }  // namespace
@@ -44,12 +46,11 @@ void refill_first_generation(const generation_context& context) {
   random_generator& random = context.random;
   std::vector<int>& kept = context.areas.population_copy;
   context.population.change_codes([&e, &scores, &random, &kept](population_codes codes) {
-    const auto length = static_cast<std::size_t>(e.chromosome_length);
     int viable = 0;
     for (int i = 0; i < e.population; ++i) {
       if (scores.fitness_values[static_cast<std::size_t>(i)] > 0.0) {
-        std::copy_n(codes.begin() + e.population_index(i, 0, 0), length,
-                    kept.begin() + e.population_index(viable, 0, 0));
+        copy_short_run(codes.data() + e.population_index(i, 0, 0),
+                       kept.data() + e.population_index(viable, 0, 0), e.chromosome_length);
         ++viable;
       }
     }

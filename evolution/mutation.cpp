@@ -14,11 +14,11 @@ namespace {
 // position's set, so every code must be a single digit.
 static_assert(code_count <= 9, "codes are drawn modulo 10");
 
-// The codes position x may take other than the present one.
-unsigned allowed_codes(const breeding_areas& areas, int x, int present) noexcept {
+// The codes a position may take other than the present one, from the codes
+// of its position.
+unsigned allowed_codes(unsigned position_codes, int present) noexcept {
   const bool has_bit = present >= 0 && present <= code_count;
-  return areas.codes_of_position[static_cast<std::size_t>(x)] &
-         ~(static_cast<unsigned>(has_bit) << (present & 15));
+  return position_codes & ~(static_cast<unsigned>(has_bit) << (present & 15));
 }
 
 }  // namespace
@@ -39,8 +39,17 @@ void mutate_points(random_generator& random, const experiment& e, population_cod
   // byte per position, so that looking up one position waits on no store but
   // one to the same position. The numbers go on from one breeding to the
   // next; when they run out, every mark is cleared and numbering starts
-  // again.
-  std::uint8_t& stretch = areas.last_stretch;
+  // again. The areas are read through local pointers: a byte store may
+  // change any memory as far as the compiler knows, and would otherwise make
+  // it load every area's place again after each mark.
+  const int* points = areas.points.data();
+  int* places = areas.places.data();
+  unsigned* allowed = areas.allowed.data();
+  int* drawn = areas.drawn.data();
+  std::uint8_t* taken_in = areas.taken_in.data();
+  const std::uint16_t* codes_of_position = areas.codes_of_position.data();
+  int* population = codes.data();
+  std::uint8_t stretch = areas.last_stretch;
   int first = 0;
   while (first < point_count) {
     if (stretch == std::numeric_limits<std::uint8_t>::max()) {
@@ -50,25 +59,23 @@ void mutate_points(random_generator& random, const experiment& e, population_cod
     ++stretch;
     int end = first;
     for (; end < point_count; ++end) {
-      const int x = areas.points[static_cast<std::size_t>(end)] - 1;
-      std::uint8_t& mark = areas.taken_in[static_cast<std::size_t>(x)];
-      if (mark == stretch) {
+      const int x = points[end] - 1;
+      if (taken_in[x] == stretch) {
         break;
       }
-      mark = stretch;
-      areas.places[static_cast<std::size_t>(end)] = x;
-      areas.allowed[static_cast<std::size_t>(end)] =
-          allowed_codes(areas, x, codes[static_cast<std::size_t>(x)]);
+      taken_in[x] = stretch;
+      places[end] = x;
+      allowed[end] = allowed_codes(codes_of_position[x], population[x]);
     }
     const auto stretch_length = static_cast<std::size_t>(end - first);
-    draw_allowed(random, std::span<const unsigned>(areas.allowed.data() + first, stretch_length),
-                 std::span<int>(areas.drawn.data() + first, stretch_length));
+    draw_allowed(random, std::span<const unsigned>(allowed + first, stretch_length),
+                 std::span<int>(drawn + first, stretch_length));
     for (int n = first; n < end; ++n) {
-      codes[static_cast<std::size_t>(areas.places[static_cast<std::size_t>(n)])] =
-          areas.drawn[static_cast<std::size_t>(n)];
+      population[places[n]] = drawn[n];
     }
     first = end;
   }
+  areas.last_stretch = stretch;
 }
 
 }  // namespace stackgep

@@ -1,8 +1,7 @@
 #include "evolution/recombination.hpp"
 
-#include <algorithm>
-
 #include "evolution/transposition.hpp"
+#include "platform/short_copies.hpp"
 
 namespace stackgep {
 
@@ -27,7 +26,8 @@ void recombine_one_point(draw_stream& draws, const experiment& e, population_cod
     const int point = draws.between(1, e.chromosome_length - 1);
     int* a = codes.data() + e.population_index(partners[2 * static_cast<std::size_t>(k)], 0, 0);
     int* b = codes.data() + e.population_index(partners[2 * static_cast<std::size_t>(k) + 1], 0, 0);
-    std::swap_ranges(a + point, a + e.chromosome_length, b + point);
+    swap_short_runs<most_genes * most_gene_length>(a + point, b + point,
+                                                   e.chromosome_length - point);
   }
 }
 
@@ -39,7 +39,7 @@ void recombine_genes(draw_stream& draws, const experiment& e, population_codes c
     int* a = codes.data() + e.population_index(partners[2 * static_cast<std::size_t>(k)], gene, 0);
     int* b =
         codes.data() + e.population_index(partners[2 * static_cast<std::size_t>(k) + 1], gene, 0);
-    std::swap_ranges(a, a + e.gene_length, b);
+    swap_short_runs<most_gene_length>(a, b, e.gene_length);
   }
 }
 

@@ -2,9 +2,19 @@
 
 #include <algorithm>
 
+#include "platform/short_copies.hpp"
+#include "platform/wide_vector_code.hpp"
 #include "random/draw_runs.hpp"
 
 namespace stackgep {
+
+namespace {
+
+// Wheels of at most this many chromosomes count the bounds below a spin;
+// larger ones bisect.
+constexpr int counted_wheel = 64;
+
+}  // namespace
 
 void build_roulette_wheel(std::span<const double> fitness_values, double average_fitness,
                           double relative_fitness_sum, double wheel_size, std::span<double> shares,
@@ -51,7 +61,6 @@ int chromosome_at(std::span<const int> wheel, int spin) noexcept {
   // The bounds never decrease, so the first chromosome whose bound reaches the
   // spin comes after exactly the bounds below it. A small wheel counts them
   // without a branch; a large one finds the first by bisection.
-  constexpr int counted_wheel = 64;
   int below = 0;
   if (population <= counted_wheel) {
     for (const int bound : wheel) {
@@ -63,19 +72,63 @@ int chromosome_at(std::span<const int> wheel, int spin) noexcept {
   return below < population ? below : population - 1;
 }
 
+namespace {
+
+STACKGEP_WIDE_VECTORS_BEGIN
+
+// Every row a copy of the chromosome its spin selects, as chromosome_at
+// finds it: the wheel's bounds below a spin are counted sixteen at a time (the
+// wheel is padded with the largest int to a multiple of sixteen), and the
+// codes copied sixteen at a time, the last ones through a mask.
+void select_rows_wide(const int* padded_wheel, int padded_length, int population, const int* spins,
+                      const int* old, int* rows, int length) noexcept {
+  const auto rest = static_cast<__mmask16>((1u << (length % 16)) - 1u);
+  for (int k = 0; k < population; ++k) {
+    const __m512i spin = _mm512_set1_epi32(spins[k]);
+    int below = 0;
+    for (int first = 0; first < padded_length; first += 16) {
+      below += static_cast<int>(_mm_popcnt_u32(_mm512_cmplt_epi32_mask(
+          _mm512_loadu_si512(static_cast<const void*>(padded_wheel + first)), spin)));
+    }
+    const int* from = old + (below < population ? below : population - 1) * length;
+    int* to = rows + k * length;
+    int n = 0;
+    for (; n + 16 <= length; n += 16) {
+      _mm512_storeu_si512(static_cast<void*>(to + n),
+                          _mm512_loadu_si512(static_cast<const void*>(from + n)));
+    }
+    _mm512_mask_storeu_epi32(to + n, rest, _mm512_maskz_loadu_epi32(rest, from + n));
+  }
+}
+
+STACKGEP_WIDE_VECTORS_END
+
+}  // namespace
+
 void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
                         random_generator& random, const experiment& e, population_codes codes,
                         breeding_areas& areas) noexcept {
+  const std::span<int> wheel(areas.wheel.data(), static_cast<std::size_t>(e.population));
   build_roulette_wheel(scores.fitness_values, statistics.average_fitness,
-                       statistics.relative_fitness_sum, e.wheel_size, areas.shares, areas.wheel);
-  const int total = areas.wheel.back();
+                       statistics.relative_fitness_sum, e.wheel_size, areas.shares, wheel);
+  const int total = wheel.back();
   random_run_between(random, 1, total, 0, areas.spins);
   std::copy(codes.begin(), codes.end(), areas.population_copy.begin());
-  const auto length = static_cast<std::size_t>(e.chromosome_length);
-  for (int k = 0; k < e.population; ++k) {
-    const int selected = chromosome_at(areas.wheel, areas.spins[static_cast<std::size_t>(k)]);
-    std::copy_n(areas.population_copy.begin() + e.population_index(selected, 0, 0), length,
-                codes.begin() + e.population_index(k, 0, 0));
+  // Read through locals: the copies may change any memory as far as the
+  // compiler knows.
+  const int population = e.population;
+  const int length = e.chromosome_length;
+  const int* old = areas.population_copy.data();
+  const int* spins = areas.spins.data();
+  int* rows = codes.data();
+  if (wide_vectors_available() && population <= counted_wheel) {
+    select_rows_wide(areas.wheel.data(), static_cast<int>(areas.wheel.size()), population, spins,
+                     old, rows, length);
+    return;
+  }
+  for (int k = 0; k < population; ++k) {
+    const int selected = chromosome_at(wheel, spins[k]);
+    copy_short_run(old + selected * length, rows + k * length, length);
   }
 }
 

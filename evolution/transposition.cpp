@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/short_copies.hpp"
+
 namespace stackgep {
 
 namespace {
@@ -20,7 +22,7 @@ void transpose_chosen(draw_stream& draws, const experiment& e, population_codes 
   const auto length = static_cast<std::size_t>(e.chromosome_length);
   for (const int c : chosen) {
     const chromosome_codes row = codes.subspan(static_cast<std::size_t>(c) * length, length);
-    std::copy(row.begin(), row.end(), areas.old_row.begin());
+    copy_short_run(row.data(), areas.old_row.data(), e.chromosome_length);
     transpose(draws, e, areas.old_row, row);
   }
 }
@@ -31,7 +33,7 @@ void transpose_chosen(draw_stream& draws, const experiment& e, population_codes 
 void insert_into_head(const_chromosome_codes old_row, chromosome_codes new_row, int head_end,
                       int at, std::span<const int> inserted) noexcept {
   const int length = std::min(static_cast<int>(inserted.size()), head_end - at);
-  std::copy(old_row.begin(), old_row.end(), new_row.begin());
+  copy_short_run(old_row.data(), new_row.data(), static_cast<int>(old_row.size()));
   std::copy_n(inserted.begin(), length, new_row.begin() + at);
   std::copy(old_row.begin() + at, old_row.begin() + head_end - length,
             new_row.begin() + at + length);
@@ -69,7 +71,7 @@ void transpose_root_insertion_row(draw_stream& draws, const experiment& e,
     }
   }
   if (transposon < 0) {
-    std::copy(old_row.begin(), old_row.end(), new_row.begin());
+    copy_short_run(old_row.data(), new_row.data(), static_cast<int>(old_row.size()));
     return;
   }
   const int length = draw_length(draws, e.ris_lengths);
@@ -94,9 +96,9 @@ void transpose_gene_row(draw_stream& draws, const experiment& e, const_chromosom
                         chromosome_codes new_row) noexcept {
   const int moved = draws.between(1, e.genes - 1);
   const int gene_length = e.gene_length;
-  std::copy(old_row.begin(), old_row.end(), new_row.begin());
-  std::copy_n(old_row.begin() + moved * gene_length, gene_length, new_row.begin());
-  std::copy_n(old_row.begin(), moved * gene_length, new_row.begin() + gene_length);
+  copy_short_run(old_row.data(), new_row.data(), static_cast<int>(old_row.size()));
+  copy_short_run(old_row.data() + moved * gene_length, new_row.data(), gene_length);
+  copy_short_run(old_row.data(), new_row.data() + gene_length, moved * gene_length);
 }
 
 void transpose_root_insertion(draw_stream& draws, const experiment& e, population_codes codes,
