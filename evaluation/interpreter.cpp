@@ -9,8 +9,16 @@
 
 namespace stackgep {
 
-int level_walk(const char* program, char* values, int stop_cell, world& w,
-               grid_shape shape) noexcept {
+namespace {
+
+// The engine's runs pass the null observer and compile to the plain
+// interpreter; a watching observer may throw from its calls.
+template <typename Observer>
+constexpr bool quiet = !Observer::watching;
+
+template <typename Observer>
+int walk_levels(const char* program, char* values, int stop_cell, world& w, grid_shape shape,
+                Observer& observer) noexcept(quiet<Observer>) {
   // The last level holds no node with arguments; every argument lies one level below
   // its node and is evaluated before it.
   for (int level = shape.levels - 2; level >= 0; --level) {
@@ -38,6 +46,8 @@ int level_walk(const char* program, char* values, int stop_cell, world& w,
       if (value == finished_marker) {
         values[cell] = true_value;
         argument += 2;
+        // In the gene walk the node's own cell holds the marker: it is an "A".
+        observer.on_node(cell, do_until_symbol, finished_marker, finished_marker, true_value, w);
         continue;
       }
       // The value of the node's n-th argument, one level below.
@@ -57,18 +67,22 @@ int level_walk(const char* program, char* values, int stop_cell, world& w,
           break;
         case symbol_role::negation:
           values[cell] = apply_not(argument_value(0), w);
+          observer.on_node(cell, symbol, argument_value(0), 0, values[cell], w);
           argument += 1;
           break;
         case symbol_role::removal:
           values[cell] = apply_remove(argument_value(0), w);
+          observer.on_node(cell, symbol, argument_value(0), 0, values[cell], w);
           argument += 1;
           break;
         case symbol_role::placement:
           values[cell] = apply_move(argument_value(0), w);
+          observer.on_node(cell, symbol, argument_value(0), 0, values[cell], w);
           argument += 1;
           break;
         case symbol_role::equality:
           values[cell] = apply_equal(argument_value(0), argument_value(1), w);
+          observer.on_node(cell, symbol, argument_value(0), argument_value(1), values[cell], w);
           argument += 2;
           break;
         case symbol_role::none:
@@ -78,8 +92,6 @@ int level_walk(const char* program, char* values, int stop_cell, world& w,
   }
   return no_stop_cell;
 }
-
-namespace {
 
 // Two stacks cell for cell, eight cells at a time.
 bool same_stack(const stack_cells& a, const stack_cells& b) noexcept {
@@ -114,10 +126,9 @@ void finish_loop(const gene_program& program, const gene_case_grids& grids, int 
   }
 }
 
-}  // namespace
-
-bool run_do_until(const gene_program& program, const gene_case_grids& grids, int n, world& w,
-                  loop_ending ending) noexcept {
+template <typename Observer>
+bool loop_until(const gene_program& program, const gene_case_grids& grids, int n, world& w,
+                loop_ending ending, Observer& observer) noexcept(quiet<Observer>) {
   const grid_shape shape = program.shape;
   const int level = program.du_level[n];
   const int node_cell = shape.cell(level, program.du_slot[n]);
@@ -137,38 +148,80 @@ bool run_do_until(const gene_program& program, const gene_case_grids& grids, int
         start_count < static_cast<int>(starts.size())) {
       if (std::any_of(starts.begin(), starts.begin() + start_count,
                       [&w](const stack_cells& start) { return same_stack(start, w.stack); })) {
+        observer.on_loop_end(n, iteration - 1, false);
         return false;
       }
       starts[start_count++] = w.stack;
     }
-    level_walk(body, body_values, node_cell, w, shape);
-    const int argument = level_walk(condition, condition_values, node_cell, w, shape);
+    observer.on_iteration(n, node_cell, iteration);
+    observer.on_walk(walk_kind::body, n);
+    walk_levels(body, body_values, node_cell, w, shape, observer);
+    observer.on_walk(walk_kind::condition, n);
+    const int argument = walk_levels(condition, condition_values, node_cell, w, shape, observer);
     char holds = false_value;
+    int condition_cell = no_stop_cell;
     if (argument != no_stop_cell) {
       // The condition is the node's second argument; a finished nested loop
       // there counts as true.
-      const int condition_cell = shape.cell(level + 1, argument + 1);
+      condition_cell = shape.cell(level + 1, argument + 1);
       holds = condition[condition_cell] == do_until_symbol
                   ? true_value
                   : truth_of(condition_values[condition_cell], w);
     }
+    if constexpr (Observer::watching) {
+      const bool nested_loop =
+          condition_cell != no_stop_cell && condition[condition_cell] == do_until_symbol;
+      observer.on_condition(
+          n, condition_cell,
+          nested_loop || condition_cell == no_stop_cell ? holds : condition_values[condition_cell],
+          holds == true_value);
+    }
     if (holds == true_value) {
       finish_loop(program, grids, n, node_cell);
+      observer.on_loop_end(n, iteration, true);
       return true;
     }
   }
+  observer.on_loop_end(n, program.iteration_limit, false);
   return false;
+}
+
+template <typename Observer>
+bool run_loops_and_walk(const gene_program& program, const gene_case_grids& grids, world& w,
+                        loop_ending ending, Observer& observer) noexcept(quiet<Observer>) {
+  for (int n = 0; n < program.du_count; ++n) {
+    if (!loop_until(program, grids, n, w, ending, observer)) {
+      return false;
+    }
+  }
+  observer.on_walk(walk_kind::gene, -1);
+  walk_levels(grids.expression, grids.expression, no_stop_cell, w, program.shape, observer);
+  return true;
+}
+
+}  // namespace
+
+int level_walk(const char* program, char* values, int stop_cell, world& w,
+               grid_shape shape) noexcept {
+  null_interpreter_observer none;
+  return walk_levels(program, values, stop_cell, w, shape, none);
+}
+
+bool run_do_until(const gene_program& program, const gene_case_grids& grids, int n, world& w,
+                  loop_ending ending) noexcept {
+  null_interpreter_observer none;
+  return loop_until(program, grids, n, w, ending, none);
 }
 
 bool run_gene(const gene_program& program, const gene_case_grids& grids, world& w,
               loop_ending ending) noexcept {
-  for (int n = 0; n < program.du_count; ++n) {
-    if (!run_do_until(program, grids, n, w, ending)) {
-      return false;
-    }
-  }
-  level_walk(grids.expression, grids.expression, no_stop_cell, w, program.shape);
-  return true;
+  null_interpreter_observer none;
+  return run_loops_and_walk(program, grids, w, ending, none);
+}
+
+bool run_gene(const gene_program& program, const gene_case_grids& grids, world& w,
+              interpreter_observer& observer, loop_ending ending) {
+  return run_loops_and_walk(program, grids, w, ending, observer);
 }
 
 }  // namespace stackgep

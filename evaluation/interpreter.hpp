@@ -3,6 +3,7 @@
 #pragma once
 
 #include "blockworld/world.hpp"
+#include "evaluation/interpreter_observer.hpp"
 #include "expression/do_until.hpp"
 #include "expression/expression_grid.hpp"
 
@@ -64,5 +65,10 @@ bool run_do_until(const gene_program& program, const gene_case_grids& grids, int
 // failed; the rest of the gene is then not evaluated.
 bool run_gene(const gene_program& program, const gene_case_grids& grids, world& w,
               loop_ending ending = loop_ending::at_limit) noexcept;
+
+// The same run told step by step to `observer`: every loop iteration, walk,
+// evaluated node and condition, in the order the interpreter performs them.
+bool run_gene(const gene_program& program, const gene_case_grids& grids, world& w,
+              interpreter_observer& observer, loop_ending ending = loop_ending::at_limit);
 
 }  // namespace stackgep

@@ -4,11 +4,17 @@
 
 namespace stackgep {
 
-bool run_expressed_gene(const expressed_gene& gene, world& w, int iteration_limit,
-                        loop_ending ending) noexcept {
+namespace {
+
+// Runs `run` on the program of the gene and fresh case copies of its grids;
+// inlined, so that the plain run costs no call more than before the observed
+// one existed.
+template <typename Run>
+[[gnu::always_inline]] inline bool on_case_copies(const expressed_gene& gene, int iteration_limit,
+                                                  Run run) {
   // The case copies that the interpreter overwrites. It reads only the
   // entries of the gene's loops, so only they are copied (and only they need
-  // to have been written), grid by grid at the gene's grid size.
+  // to have been written), at the gene's grid size.
   const int cells = gene.shape.cells;
   std::array<char, gene_grid_room> grid;
   copy_cells(grid.data(), gene.grid.data(), cells);
@@ -23,7 +29,26 @@ bool run_expressed_gene(const expressed_gene& gene, world& w, int iteration_limi
                              gene.du_level.data(), gene.du_slot.data(),    gene.du_count,
                              iteration_limit};
   const gene_case_grids grids{grid.data(), loop_grids.data(), arg1_grids.data(), arg2_grids.data()};
-  return run_gene(program, grids, w, ending);
+  return run(program, grids);
+}
+
+}  // namespace
+
+bool run_expressed_gene(const expressed_gene& gene, world& w, int iteration_limit,
+                        loop_ending ending) noexcept {
+  return on_case_copies(
+      gene, iteration_limit,
+      [&w, ending](const gene_program& program, const gene_case_grids& grids) noexcept {
+        return run_gene(program, grids, w, ending);
+      });
+}
+
+bool run_expressed_gene(const expressed_gene& gene, world& w, int iteration_limit,
+                        interpreter_observer& observer) {
+  return on_case_copies(gene, iteration_limit,
+                        [&w, &observer](const gene_program& program, const gene_case_grids& grids) {
+                          return run_gene(program, grids, w, observer);
+                        });
 }
 
 case_outcome run_chromosome(chromosome_symbols chromosome, const stack_cells& start,

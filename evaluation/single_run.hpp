@@ -18,6 +18,10 @@ namespace stackgep {
 bool run_expressed_gene(const expressed_gene& gene, world& w, int iteration_limit,
                         loop_ending ending = loop_ending::at_limit) noexcept;
 
+// The same run told step by step to `observer`.
+bool run_expressed_gene(const expressed_gene& gene, world& w, int iteration_limit,
+                        interpreter_observer& observer);
+
 struct case_outcome {
   stack_cells final_stack{};  // nine "-" when the case failed
   bool failed = false;

@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "blockworld/stack_state.hpp"
 
 #include "evaluation/population_run.hpp"
 #include "evaluation/scoring.hpp"
@@ -178,6 +181,109 @@ TEST(interpreter, other_experiments_run_their_genes_loops_and_limits) {
     } else {
       EXPECT_FALSE(outcome.failed);
       EXPECT_EQ(shown(outcome.final_stack), shown(stack_of(r.final_stack)));
+    }
+  }
+}
+
+// The blocks of a stack, bottom first.
+std::string letters(const stack_cells& stack) {
+  return std::string(stack.begin(), stack.begin() + stack_height(stack));
+}
+
+// Writes down every step the interpreter tells, one line each.
+class step_log : public interpreter_observer {
+ public:
+  explicit step_log(const world& w) : world_(w) {}
+
+  void on_iteration(int n, int node_cell, int iteration) override {
+    add("loop " + std::to_string(n) + " at " + std::to_string(node_cell) + ", iteration " +
+        std::to_string(iteration));
+  }
+  void on_walk(walk_kind kind, int n) override {
+    add(kind == walk_kind::body        ? "body of loop " + std::to_string(n)
+        : kind == walk_kind::condition ? "condition of loop " + std::to_string(n)
+                                       : std::string("gene walk"));
+  }
+  void on_node(int cell, char symbol, char x, char y, char value, const world& w) override {
+    add("node " + std::to_string(cell) + " " + symbol + "(" + x +
+        (y != 0 ? std::string(",") + y : "") + ") = " + value + ", stack " + letters(w.stack));
+  }
+  void on_condition(int n, int condition_cell, char value, bool holds) override {
+    add("condition of loop " + std::to_string(n) + " at " + std::to_string(condition_cell) + ": " +
+        value + (holds ? " holds" : " does not hold") + " on " + letters(world_.stack));
+  }
+  void on_loop_end(int n, int iterations, bool finished) override {
+    add("loop " + std::to_string(n) + " ends after " + std::to_string(iterations) +
+        (finished ? ": finished" : ": failed"));
+  }
+
+  std::vector<std::string> lines;
+
+ private:
+  void add(const std::string& line) { lines.push_back(line); }
+  const world& world_;
+};
+
+TEST(interpreter, an_observer_is_told_every_step_in_the_order_the_interpreter_takes) {
+  // A(A(R(u), u), C(p)) on uni: the inner loop (node at cell 5) removes i and
+  // ends, as un is not empty; the outer loop's body is the finished inner
+  // loop, and its condition C(p) puts i back and holds, p then naming v; the
+  // gene walk finds only the finished root.
+  const expressed_gene gene = express_gene(std::string_view("AACRuputu"));
+  world w = make_world(stack_of("uni"));
+  step_log log(w);
+  EXPECT_TRUE(run_expressed_gene(gene, w, classic.iteration_limit, log));
+  const std::vector<std::string> expected = {
+      "loop 0 at 5, iteration 1",
+      "body of loop 0",
+      "node 10 R(u) = u, stack un",
+      "condition of loop 0",
+      "condition of loop 0 at 11: u holds on un",
+      "loop 0 ends after 1: finished",
+      "loop 1 at 0, iteration 1",
+      "body of loop 1",
+      "node 5 A(W,W) = V, stack un",
+      "condition of loop 1",
+      "node 6 C(p) = p, stack uni",
+      "condition of loop 1 at 6: p holds on uni",
+      "loop 1 ends after 1: finished",
+      "gene walk",
+      "node 5 A(W,W) = V, stack uni",
+      "node 0 A(W,W) = V, stack uni",
+  };
+  EXPECT_EQ(log.lines, expected);
+
+  // A(t, u) on the empty stack: twenty iterations whose condition u never
+  // holds, then the failure, and no gene walk.
+  const expressed_gene never = express_gene(std::string_view("Atuuuuuuu"));
+  world empty = make_world(stack_of(""));
+  step_log failing(empty);
+  EXPECT_FALSE(run_expressed_gene(never, empty, classic.iteration_limit, failing));
+  ASSERT_EQ(failing.lines.size(), 4u * classic.iteration_limit + 1);
+  EXPECT_EQ(failing.lines[4 * (classic.iteration_limit - 1)], "loop 0 at 0, iteration 20");
+  EXPECT_EQ(failing.lines[4 * classic.iteration_limit - 1],
+            "condition of loop 0 at 6: u does not hold on ");
+  EXPECT_EQ(failing.lines.back(), "loop 0 ends after 20: failed");
+}
+
+TEST(interpreter, a_watched_run_moves_and_ends_as_the_plain_run) {
+  const char* const genes[] = {"ARNuuuuuu", "ACNpppppp", "Atuuuuuuu", "AANCtpppp", "AACRuputu",
+                               "AAARtuuup", "AAAAuuuuu", "ANtAtpupu", "NAAAtuput", "RRARtttpt",
+                               "AuARuuuuu", "NARuuuuuu", "ARtApuupt", "utpRuutpu"};
+  for (const char* symbols : genes) {
+    const expressed_gene gene = express_gene(std::string_view(symbols));
+    for (const state_world& state : representative_worlds()) {
+      if (!state.exists) {
+        continue;
+      }
+      SCOPED_TRACE(::testing::Message() << symbols << " on " << shown(state.start.stack));
+      world plain = state.start;
+      world watched = state.start;
+      step_log log(watched);
+      EXPECT_EQ(run_expressed_gene(gene, watched, classic.iteration_limit, log),
+                run_expressed_gene(gene, plain, classic.iteration_limit));
+      EXPECT_EQ(shown(watched.stack), shown(plain.stack));
+      EXPECT_EQ(watched.moves, plain.moves);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "lab_run.hpp"
 
@@ -68,6 +69,14 @@ TEST(command_line, a_wrong_argument_is_named_on_one_line_with_exit_code_2) {
       {{"eval", chromosome, "--stack", "univu"}, "--stack: 'u' appears twice in \"univu\""},
       {{"eval", chromosome, "--stack", "nu", "--seed", "3"}, "--stack excludes --seed"},
       {{"eval", chromosome, "--seed", "x"}, "--seed: expected a clock seed 0..4294967295"},
+      {{"eval"}, "chromosome: expected 27 symbols of NRCAutp, or --from FILE"},
+      {{"eval", "--infix"}, "chromosome: expected 27 symbols of NRCAutp, or --from FILE"},
+      {{"eval", chromosome, "--from", "list.txt"}, "chromosome excludes --from"},
+      {{"eval", "--from", "/no/such/list.txt"},
+       "--from: cannot read \"/no/such/list.txt\" (No such file or directory)"},
+      {{"eval", "--from", "/"}, "--from: cannot read \"/\" (it is a folder)"},
+      {{"eval", "--from", "-", "--svg", "tree.svg"}, "--svg excludes --from"},
+      {{"eval", "--from", "-", "--steps"}, "--steps: with --from it needs --json"},
   };
   for (const row& r : rows) {
     const lab_run run = run_tool(r.arguments);
@@ -98,6 +107,8 @@ TEST(command_line, an_unwritable_output_file_is_refused_before_any_work) {
        "--csv: cannot write \"" + missing_folder + "\""},
       {{"study", "--seeds", "1-2", "--json", folder.file("fine.json"), "--plot", a_folder},
        "--plot: cannot write \"" + a_folder + "\""},
+      {{"eval", chromosome, "--svg", missing_folder},
+       "--svg: cannot write \"" + missing_folder + "\""},
   };
   for (const row& r : rows) {
     const lab_run run = run_tool(r.arguments);
@@ -108,6 +119,46 @@ TEST(command_line, an_unwritable_output_file_is_refused_before_any_work) {
     // Neither the targets nor any temporary file beside them.
     EXPECT_EQ(folder.listing(), std::vector<std::string>{}) << run.error;
   }
+}
+
+TEST(command_line, a_list_with_a_line_that_is_no_chromosome_is_refused_naming_the_line) {
+  const std::string chromosome = "ARNuuuuuuACNppppppCuuuuuuuu";
+  struct row {
+    std::string list;
+    std::string message;  // after "--from: <source> "
+  };
+  const row rows[] = {
+      {chromosome + "\n\nARNuuuuuu\n",
+       "line 3: chromosome: expected 27 symbols (three genes of 9), "
+       "got 9"},
+      {chromosome + "\nbest_chromosome\n", "line 2: chromosome: expected 27 symbols"},
+      {"ARNuuuuuu ACNppxppp Cuuuuuuuu\n", "line 1: chromosome: 'x' at gene 1, position 5"},
+  };
+  const scratch_folder folder;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.list);
+    { std::ofstream(folder.file("list.txt")) << r.list; }
+    for (const auto& [source, named] :
+         {std::pair<std::string, std::string>{folder.file("list.txt"),
+                                              "\"" + folder.file("list.txt") + "\""},
+          std::pair<std::string, std::string>{"-", "standard input"}}) {
+      const lab_run run = run_tool_with_input({"eval", "--from", source, "--all-states"}, r.list);
+      EXPECT_EQ(run.exit_code, 2);
+      EXPECT_EQ(run.output, "");
+      EXPECT_TRUE(run.error.starts_with("stackgep-lab: --from: " + named + " " + r.message))
+          << run.error;
+      EXPECT_EQ(lines_of(run.error).size(), 1u);
+    }
+  }
+}
+
+TEST(command_line, a_list_that_fails_while_it_is_read_ends_with_exit_code_3) {
+  // The start of this process's memory is not mapped: reading it fails.
+  const lab_run run = run_tool({"eval", "--from", "/proc/self/mem", "--all-states"});
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.error,
+            "stackgep-lab: --from: cannot read \"/proc/self/mem\" (Input/output error)\n");
 }
 
 TEST(command_line, a_failed_write_to_standard_output_ends_in_exit_code_3_with_the_reason) {

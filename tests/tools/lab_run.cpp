@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "chromosome/alphabet.hpp"
+
 #include "tools/lab/lab.hpp"
 
 extern char** environ;
@@ -26,8 +28,53 @@ lab_run run_tool(const std::vector<std::string>& arguments, bool error_is_termin
   return run;
 }
 
+lab_run run_tool_with_input(const std::vector<std::string>& arguments, const std::string& input) {
+  std::istringstream input_stream(input);
+  std::ostringstream output;
+  std::ostringstream error;
+  lab_run run;
+  run.exit_code = run_lab(arguments, {output, error, &input_stream});
+  run.output = output.str();
+  run.error = error.str();
+  return run;
+}
+
 std::filesystem::path golden_file(const std::string& folder, const std::string& name) {
   return std::filesystem::path(STACKGEP_GOLDEN) / folder / name;
+}
+
+std::string random_chromosome(std::mt19937& rng, const experiment& e) {
+  // Codes 1..code_count, functions first; the tails draw the terminals' only.
+  std::uniform_int_distribution<int> head(1, code_count);
+  std::uniform_int_distribution<int> tail(function_code_count + 1, code_count);
+  std::string chromosome;
+  for (int p = 0; p < e.chromosome_length; ++p) {
+    const int code = p % e.gene_length < e.head ? head(rng) : tail(rng);
+    chromosome += symbol_by_code[static_cast<std::size_t>(code)];
+  }
+  return chromosome;
+}
+
+std::vector<std::string> recorded_chromosomes(const std::string& folder) {
+  // A trace line: run, generation, fitness values, best index, the codes of
+  // the whole population, outcome.
+  constexpr std::size_t chromosome_length = 27;
+  std::vector<std::string> chromosomes;
+  for (const std::string& line : lines_of(read_file(golden_file(folder, "trace.txt")))) {
+    std::istringstream fields(line);
+    std::string skipped;
+    std::string codes;
+    fields >> skipped >> skipped >> skipped >> skipped >> codes;
+    for (std::size_t first = 0; first + chromosome_length <= codes.size();
+         first += chromosome_length) {
+      std::string chromosome(chromosome_length, '?');
+      for (std::size_t p = 0; p < chromosome_length; ++p) {
+        symbol_of_code(codes[first + p] - '0', chromosome[p]);
+      }
+      chromosomes.push_back(chromosome);
+    }
+  }
+  return chromosomes;
 }
 
 namespace {

@@ -9,6 +9,8 @@
 #include "chromosome/population.hpp"
 #include "evaluation/scoring.hpp"
 #include "lab_run.hpp"
+#include "tools/lab/arguments.hpp"
+#include "tools/lab/state_survey.hpp"
 
 namespace stackgep::lab::testing {
 namespace {
@@ -41,6 +43,29 @@ std::vector<recorded_pass> recorded_trace(const std::string& folder) {
     passes.push_back(parse_recorded_pass(line));
   }
   return passes;
+}
+
+// The 27 symbols of the best chromosome of a recorded pass.
+std::string best_chromosome(const recorded_pass& pass) {
+  const int chromosome_length = classic.chromosome_length;
+  std::string best;
+  for (int p = 0; p < chromosome_length; ++p) {
+    char symbol = '?';
+    symbol_of_code(
+        pass.codes[static_cast<std::size_t>(pass.best_index * chromosome_length + p)] - '0',
+        symbol);
+    best += symbol;
+  }
+  return best;
+}
+
+// "general", or "not general (fails on K of the 54 reachable states)", as the
+// interpreter finds it on every reachable state.
+std::string generality(const std::string& chromosome) {
+  const state_survey survey = survey_by_interpreter(parse_chromosome(chromosome, classic), classic);
+  return survey.general() ? "general"
+                          : "not general (fails on " + std::to_string(survey.failing_states()) +
+                                " of the 54 reachable states)";
 }
 
 // The first recorded pass whose best chromosome is perfect: where the
@@ -83,15 +108,7 @@ void expect_trace_matches(const std::vector<recorded_pass>& recorded, const std:
     for (const int value : pass.fitness) {
       sum += value;
     }
-    std::string best;
-    constexpr int chromosome_length = 27;
-    for (int p = 0; p < chromosome_length; ++p) {
-      char symbol = '?';
-      symbol_of_code(
-          pass.codes[static_cast<std::size_t>(pass.best_index * chromosome_length + p)] - '0',
-          symbol);
-      best += symbol;
-    }
+    const std::string best = best_chromosome(pass);
     SCOPED_TRACE("pass " + std::to_string(i) + ": " + rows[i + 1]);
     EXPECT_EQ(std::stoi(fields[0]), pass.run);
     EXPECT_EQ(std::stoi(fields[1]), pass.generation);
@@ -144,8 +161,11 @@ TEST(replay, appends_the_recorded_report_bytes_and_summarizes_the_start) {
       const std::vector<recorded_pass> recorded = recorded_trace(row.folder);
       const recorded_pass* perfect = first_perfect(recorded);
       ASSERT_NE(perfect, nullptr);
+      // Where, which chromosome, and whether it is general.
+      const std::string best = best_chromosome(*perfect);
       EXPECT_NE(summary[0].find("solution found at run " + std::to_string(perfect->run) +
-                                ", generation " + std::to_string(perfect->generation)),
+                                ", generation " + std::to_string(perfect->generation) + ": " +
+                                best + ", " + generality(best)),
                 std::string::npos)
           << summary[0];
       expect_trace_matches(recorded, read_file(folder.file("trace.csv")), row.seed);
@@ -165,6 +185,11 @@ TEST(replay, answered_n_prints_a_json_summary_of_the_quitting) {
   EXPECT_EQ(summary["runs_completed"], recorded.back().run);
   EXPECT_EQ(summary["solution"]["run"], recorded.back().run);
   EXPECT_EQ(summary["solution"]["generation"], recorded.back().generation);
+  const std::string best = best_chromosome(recorded.back());
+  EXPECT_EQ(summary["solution"]["chromosome"], best);
+  EXPECT_EQ(summary["solution"]["general"], generality(best) == "general");
+  EXPECT_EQ(summary["solution"]["failing_states"],
+            survey_by_interpreter(parse_chromosome(best, classic), classic).failing_states());
 }
 
 }  // namespace

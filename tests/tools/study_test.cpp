@@ -3,10 +3,17 @@
 // and with each other.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iomanip>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "lab_run.hpp"
+#include "tools/lab/arguments.hpp"
+#include "tools/lab/state_survey.hpp"
+#include "tools/lab/study_statistics.hpp"
 
 namespace stackgep::lab::testing {
 namespace {
@@ -131,6 +138,95 @@ TEST(study, rates_and_curves_agree_with_the_recordings_and_each_other) {
                             ">fitness<", ">mean best fitness<", ">mean average fitness<"}) {
     EXPECT_NE(study.svg.find(label), std::string::npos) << label;
   }
+}
+
+// The CSV values of one series, by x.
+std::map<int, double> csv_series(const std::string& csv, const std::string& series) {
+  std::map<int, double> values;
+  for (const std::string& row : lines_of(csv)) {
+    if (row.starts_with(series + ",")) {
+      const std::size_t comma = row.find(',', series.size() + 1);
+      values[std::stoi(row.substr(series.size() + 1))] = std::stod(row.substr(comma + 1));
+    }
+  }
+  return values;
+}
+
+TEST(study, counts_the_runs_whose_first_perfect_chromosome_is_general) {
+  // Independently of the study: the replay traces of the same starts. A run's
+  // first perfect chromosome is the best of its first pass that bred with
+  // best fitness 30 (the pass its success generation records).
+  const char* const seeds[] = {"1", "2"};
+  std::array<std::int64_t, 100> general_at{};
+  std::int64_t general_runs = 0;
+  std::int64_t successful_runs = 0;
+  for (const char* seed : seeds) {
+    const scratch_folder folder;
+    ASSERT_EQ(run_tool({"replay", "--seed", seed, "--trace", folder.file("t.csv")}).exit_code, 0);
+    std::set<int> succeeded;
+    for (const std::string& row : lines_of(read_file(folder.file("t.csv")))) {
+      if (row.starts_with("#")) {
+        continue;  // the seed and the settings
+      }
+      std::istringstream fields(row);
+      std::vector<std::string> field;
+      for (std::string f; std::getline(fields, f, ',');) {
+        field.push_back(f);
+      }
+      if (field[2] != "bred" || field[3] != "30" || succeeded.count(std::stoi(field[0])) > 0) {
+        continue;
+      }
+      succeeded.insert(std::stoi(field[0]));
+      ++successful_runs;
+      if (survey_by_interpreter(parse_chromosome(field[5], classic), classic).general()) {
+        ++general_runs;
+        ++general_at[static_cast<std::size_t>(std::stoi(field[1]))];
+      }
+    }
+  }
+
+  const study_files study = run_study_of("1-2", "2");
+  ASSERT_EQ(study.run.exit_code, 0) << study.run.error;
+  const auto json = nlohmann::json::parse(study.json);
+  EXPECT_EQ(json["successful_runs"], successful_runs);
+  EXPECT_EQ(json["general_successful_runs"], general_runs);
+  EXPECT_GT(general_runs, 0);
+  EXPECT_LT(general_runs, successful_runs);
+  const std::int64_t runs = json["runs"];
+  const proportion_interval interval = wilson_interval(general_runs, runs, normal_quantile_95);
+  EXPECT_DOUBLE_EQ(json["general_success_probability_interval"]["low"].get<double>(), interval.low);
+  EXPECT_DOUBLE_EQ(json["general_success_probability_interval"]["high"].get<double>(),
+                   interval.high);
+  EXPECT_DOUBLE_EQ(json["general_share_of_successful_runs"]["value"].get<double>(),
+                   static_cast<double>(general_runs) / static_cast<double>(successful_runs));
+
+  // The cumulative curve by generation, in the JSON and the CSV, inside its
+  // band and never above P(i).
+  const std::map<int, double> csv_general = csv_series(study.csv, "general_success_probability");
+  const std::map<int, double> csv_low = csv_series(study.csv, "general_success_low");
+  const std::map<int, double> csv_high = csv_series(study.csv, "general_success_high");
+  std::int64_t by_then = 0;
+  for (int g = 0; g < classic.generations; ++g) {
+    SCOPED_TRACE("generation " + std::to_string(g));
+    by_then += general_at[static_cast<std::size_t>(g)];
+    const auto& generation = json["generations"][static_cast<std::size_t>(g)];
+    const double expected = static_cast<double>(by_then) / static_cast<double>(runs);
+    EXPECT_DOUBLE_EQ(generation["general_success_probability"].get<double>(), expected);
+    EXPECT_DOUBLE_EQ(csv_general.at(g), expected);
+    EXPECT_LE(csv_low.at(g), expected);
+    EXPECT_GE(csv_high.at(g), expected);
+    EXPECT_LE(expected, generation["success_probability"].get<double>());
+  }
+
+  // The summary tells it beside the per-run success probability; the plot
+  // draws the curve and its band.
+  std::ostringstream line;
+  line << "per-run general-success probability: " << std::fixed << std::setprecision(4)
+       << static_cast<double>(general_runs) / static_cast<double>(runs) << " (" << general_runs
+       << " of " << runs << " runs";
+  EXPECT_NE(study.run.output.find(line.str()), std::string::npos) << study.run.output;
+  EXPECT_EQ(plotted_ys(study.svg, "general_success_probability").size(), 100u);
+  EXPECT_NE(study.svg.find("class=\"general_success_interval\""), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "tools/lab/evaluate.hpp"
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "blockworld/fitness_cases.hpp"
@@ -81,8 +80,7 @@ std::string evaluation_text(const chromosome_evaluation& evaluation, const exper
   return text.str();
 }
 
-std::string evaluation_json(const chromosome_evaluation& evaluation, const experiment& e,
-                            std::optional<std::uint32_t> seed) {
+nlohmann::ordered_json evaluation_object(const chromosome_evaluation& evaluation) {
   nlohmann::ordered_json json;
   json["tree"] = evaluation.tree;
   json["cases"] = nlohmann::ordered_json::array();
@@ -93,6 +91,12 @@ std::string evaluation_json(const chromosome_evaluation& evaluation, const exper
                              {"points", result.points}});
   }
   json["fitness"] = evaluation.fitness;
+  return json;
+}
+
+std::string evaluation_json(const chromosome_evaluation& evaluation, const experiment& e,
+                            std::optional<std::uint32_t> seed) {
+  nlohmann::ordered_json json = evaluation_object(evaluation);
   json["settings"] = settings_json(e);
   json["seed"] = seed ? nlohmann::ordered_json(*seed) : nlohmann::ordered_json(nullptr);
   return json.dump(2) + "\n";

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,5 +47,7 @@ struct chromosome_evaluation {
 // null}, ended by a line feed.
 [[nodiscard]] std::string evaluation_json(const chromosome_evaluation& evaluation,
                                           const experiment& e, std::optional<std::uint32_t> seed);
+// The tree, cases and fitness alone.
+[[nodiscard]] nlohmann::ordered_json evaluation_object(const chromosome_evaluation& evaluation);
 
 }  // namespace stackgep::lab

@@ -1,13 +1,19 @@
 #include "tools/lab/lab.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "tools/lab/arguments.hpp"
+#include "tools/lab/chromosome_tree.hpp"
 #include "tools/lab/descriptor_stream.hpp"
 #include "tools/lab/evaluate.hpp"
+#include "tools/lab/explain.hpp"
 #include "tools/lab/output_file.hpp"
 #include "tools/lab/plot.hpp"
 #include "tools/lab/progress.hpp"
@@ -17,6 +23,7 @@
 #include "tools/lab/settings_file.hpp"
 #include "tools/lab/study.hpp"
 #include "tools/lab/study_report.hpp"
+#include "tools/lab/tree_drawing.hpp"
 
 namespace stackgep::lab {
 
@@ -59,7 +66,13 @@ struct eval_arguments {
   std::string seed = "0";
   bool json = false;
   settings_arguments settings;
+  explain_sections sections;
+  std::optional<std::string> svg;
+  std::optional<std::string> from;
 };
+
+// "-" for standard input, as in eval --from -.
+constexpr std::string_view standard_input = "-";
 
 // One output option of a subcommand and its value, when given.
 struct output_request {
@@ -226,13 +239,46 @@ int run_study_command(const study_arguments& arguments, const lab_streams& strea
   return 0;
 }
 
-int run_eval(const eval_arguments& arguments, const lab_streams& streams) {
-  const experiment e = experiment_of(arguments.settings);
-  std::string text;
-  for (const std::string& part : arguments.chromosome) {
-    text += (text.empty() ? "" : " ") + part;
+// The chromosomes of --from, all read and checked before any is explained.
+std::vector<std::string> chromosomes_from(const std::string& source, const experiment& e,
+                                          const lab_streams& streams) {
+  if (source == standard_input) {
+    return read_chromosomes(*streams.input, "standard input", e);
   }
-  const std::string chromosome = parse_chromosome(text, e);
+  const std::string named = quoted_text(source);
+  std::error_code ignored;
+  if (std::filesystem::is_directory(source, ignored)) {
+    throw usage_error("--from: cannot read " + named + " (it is a folder)");
+  }
+  errno = 0;
+  std::ifstream file(source, std::ios::binary);
+  if (!file.is_open()) {
+    throw usage_error("--from: cannot read " + named + " (" +
+                      (errno != 0 ? std::string(std::strerror(errno)) : "open failed") + ")");
+  }
+  return read_chromosomes(file, named, e);
+}
+
+int run_eval(const eval_arguments& arguments, const lab_streams& streams) {
+  const explain_sections& sections = arguments.sections;
+  if (arguments.from && sections.steps && !arguments.json) {
+    throw usage_error(
+        "--steps: with --from it needs --json (the steps of a chromosome take many lines)");
+  }
+  const experiment e = experiment_of(arguments.settings);
+  std::vector<std::string> chromosomes;
+  if (arguments.from) {
+    chromosomes = chromosomes_from(*arguments.from, e, streams);
+  } else if (arguments.chromosome.empty()) {
+    throw usage_error("chromosome: expected " + std::to_string(e.chromosome_length) +
+                      " symbols of " + std::string(distinct_symbols) + ", or --from FILE");
+  } else {
+    std::string text;
+    for (const std::string& part : arguments.chromosome) {
+      text += (text.empty() ? "" : " ") + part;
+    }
+    chromosomes.push_back(parse_chromosome(text, e));
+  }
   std::vector<stack_cells> starts;
   std::optional<std::uint32_t> seed;
   if (arguments.stacks.empty()) {
@@ -242,9 +288,29 @@ int run_eval(const eval_arguments& arguments, const lab_streams& streams) {
   for (const std::string& stack : arguments.stacks) {
     starts.push_back(parse_stack(stack));
   }
+  const auto targets = resolve_outputs({{"--svg", arguments.svg}}, streams.error);
+  // A picture on standard output has it to itself; the text goes aside.
+  std::ostream& text_stream = takes_standard_output(targets) ? streams.error : streams.output;
+  std::optional<output_file> svg;
+  open_output(svg, targets[0], streams.output);
+
+  if (arguments.from) {
+    explain_list(chromosomes, sections, starts, arguments.json, text_stream, e);
+    return 0;
+  }
+  const std::string& chromosome = chromosomes.front();
+  if (svg) {
+    svg->stream() << tree_svg(build_tree(chromosome, e));
+    svg->commit();
+  }
+  if (sections.any()) {
+    text_stream << (arguments.json ? explanation_json(chromosome, sections, starts, false, e)
+                                   : explanation_text(chromosome, sections, starts, e));
+    return 0;
+  }
   const chromosome_evaluation evaluation = evaluate_chromosome(chromosome, starts, e);
-  streams.output << (arguments.json ? evaluation_json(evaluation, e, seed)
-                                    : evaluation_text(evaluation, e));
+  text_stream << (arguments.json ? evaluation_json(evaluation, e, seed)
+                                 : evaluation_text(evaluation, e));
   return 0;
 }
 
@@ -377,14 +443,23 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
   CLI::App* eval_command = app.add_subcommand(
       "eval", "Draw a chromosome's expression tree and run it on starting stacks.");
   eval_command->footer(
-      std::string("Example:\n  stackgep-lab eval \"ARNuuuuuu ACNpppppp Cuuuuuuuu\" --stack "
-                  "sirun --stack \"\"\n") +
-      exit_codes_plain);
+      "Examples:\n"
+      "  stackgep-lab eval \"ARNuuuuuu ACNpppppp Cuuuuuuuu\" --stack sirun --stack \"\"\n"
+      "  stackgep-lab eval \"ARNuuuuuu ACNpppppp Cuuuuuuuu\" --infix --all-states\n"
+      "  stackgep-lab eval \"ARNuuuuuu ACNpppppp Cuuuuuuuu\" --steps --stack nu\n"
+      "  stackgep-lab eval \"ARNuuuuuu ACNpppppp Cuuuuuuuu\" --dot | dot -Tpng -o tree.png\n"
+      "  cut -d, -f6 trace.csv | tail -n +2 | stackgep-lab eval --from - --all-states\n"
+      "Without --infix, --dot, --steps or --all-states it prints the tree as the report draws "
+      "it, each case's final stack and points, and the fitness; with any of them, only what "
+      "they name, in that order.\n"
+      "Symbols (a gene is read level by level: the first symbol is the root, the next ones "
+      "its arguments, left to right; \"=\" joins the three genes as =(=(gene 0, gene 1), "
+      "gene 2)):\n" +
+      glossary_text(classic::du_iteration_limit) + outputs_note + "\n" + exit_codes_plain);
   eval_command
       ->add_option("chromosome", eval.chromosome,
                    "27 symbols of NRCAutp, three genes of 9 (with other settings, genes x (2 x "
                    "head + 1)), blanks between genes allowed")
-      ->required()
       ->expected(1, most_genes);
   CLI::Option* stack_option =
       eval_command
@@ -398,8 +473,32 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
       ->add_option("--seed", eval.seed,
                    "Without --stack: the fitness cases of this clock seed's first generation")
       ->excludes(stack_option);
-  eval_command->add_flag("--json", eval.json, "Print one JSON object");
+  eval_command->add_flag("--json", eval.json, "Print one JSON object (one a line with --from)");
   add_settings_options(eval_command, eval.settings);
+  eval_command->add_flag("--infix", eval.sections.infix,
+                         "Print the expression as nested calls, genes joined by =");
+  eval_command->add_flag("--dot", eval.sections.dot, "Print the tree as Graphviz DOT");
+  eval_command->add_flag(
+      "--steps", eval.sections.steps,
+      "Show the run on each starting stack step by step: loop iterations, evaluated nodes, "
+      "moves with the stack and sensors after them, conditions, the final stack");
+  eval_command->add_flag(
+      "--all-states", eval.sections.all_states,
+      "Run it on a stack of each of the 54 reachable states (h blocks, the bottom m correct): "
+      "general, or the states where it does not build the word");
+  CLI::Option* svg_option =
+      eval_command
+          ->add_option("--svg", eval.svg,
+                       "Draw the tree as an SVG picture into FILE (- for standard output)")
+          ->type_name("FILE");
+  CLI::Option* from_option =
+      eval_command
+          ->add_option(
+              "--from", eval.from,
+              "Chromosomes one a line from FILE (- for standard input); one output line each")
+          ->type_name("FILE");
+  from_option->excludes(svg_option);
+  eval_command->get_option("chromosome")->excludes(from_option);
 
   settings_arguments settings;
   CLI::App* settings_command = app.add_subcommand(

@@ -1,6 +1,8 @@
 // The entry of stackgep-lab: subcommands replay, study and eval.
 #pragma once
 
+#include <iostream>
+#include <istream>
 #include <ostream>
 #include <span>
 #include <string>
@@ -15,6 +17,8 @@ inline constexpr int exit_failure = 3;  // an input/output failure, named with i
 struct lab_streams {
   std::ostream& output;
   std::ostream& error;
+  // Where "-" reads from, as in eval --from -.
+  std::istream* input = &std::cin;
 };
 
 // Runs the tool on the arguments after its name. `error_is_terminal` tells

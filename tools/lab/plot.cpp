@@ -117,7 +117,33 @@ struct panel {
     }
     svg << "\"/>\n";
   }
+
+  // The area between two curves, shaded.
+  void draw_band(std::ostream& svg, const generation_curve& low, const generation_curve& high,
+                 const char* colour, const char* name) const {
+    svg << "  <polygon class=\"" << name << "\" fill=\"" << colour
+        << "\" fill-opacity=\"0.2\" stroke=\"none\" points=\"";
+    const int generations = static_cast<int>(high.size());
+    for (int g = 0; g < generations; ++g) {
+      svg << (g == 0 ? "" : " ") << coordinate(x_of(g)) << ','
+          << coordinate(y_of(high[static_cast<std::size_t>(g)]));
+    }
+    for (int g = generations - 1; g >= 0; --g) {
+      svg << ' ' << coordinate(x_of(g)) << ','
+          << coordinate(y_of(low[static_cast<std::size_t>(g)]));
+    }
+    svg << "\"/>\n";
+  }
 };
+
+void legend_entry(std::ostream& svg, double x, double y, const char* colour, const char* dashes,
+                  const char* text) {
+  svg << "  <line x1=\"" << coordinate(x) << "\" y1=\"" << coordinate(y - 4) << "\" x2=\""
+      << coordinate(x + 30) << "\" y2=\"" << coordinate(y - 4) << "\" stroke=\"" << colour
+      << "\" stroke-width=\"2\"" << dashes << "/>\n"
+      << "  <text x=\"" << coordinate(x + 36) << "\" y=\"" << coordinate(y) << "\">" << text
+      << "</text>\n";
+}
 
 }  // namespace
 
@@ -147,7 +173,16 @@ void write_study_plot(const study_result& result, std::ostream& svg) {
       << " evaluation)</text>\n";
 
   probability.draw_axes(svg);
+  probability.draw_band(svg, result.general_success_low, result.general_success_high, "#7b3fa0",
+                        "general_success_interval");
   probability.draw_curve(svg, result.success_probability, "#1f5fa8", "", "success_probability");
+  probability.draw_curve(svg, result.general_success_probability, "#7b3fa0",
+                         " stroke-dasharray=\"6 4\"", "general_success_probability");
+  const double probability_legend_y = probability.top + panel_height + 62;
+  legend_entry(svg, panel_left, probability_legend_y, "#1f5fa8", "", "P(i)");
+  legend_entry(
+      svg, panel_left + 120, probability_legend_y, "#7b3fa0", " stroke-dasharray=\"6 4\"",
+      "P(i) of runs whose first perfect chromosome is general (shaded: 95% Wilson interval)");
 
   fitness.draw_axes(svg);
   fitness.draw_curve(svg, result.mean_best_fitness, "#b03a2e", "", "mean_best_fitness");

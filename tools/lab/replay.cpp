@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tools/lab/settings_file.hpp"
+#include "tools/lab/state_survey.hpp"
 
 namespace stackgep::lab {
 
@@ -28,7 +29,9 @@ class replay_observer : public pass_observer {
 
   void on_pass(const pass_record& pass) override {
     if (!solution_ && is_solution(pass.scores.best_fitness, experiment_)) {
-      solution_ = solution_pass{pass.run_index, pass.generation_index};
+      solution_ = solution_pass{pass.run_index, pass.generation_index, {}, false, 0};
+      const chromosome_symbols best = pass.population.chromosome(pass.scores.best_index);
+      solution_->chromosome.assign(best.begin(), best.end());
     }
     if (trace_) {
       trace_->on_pass(pass);
@@ -54,6 +57,19 @@ std::vector<std::string> report_file_errors_in(const std::string& console) {
     }
   }
   return errors;
+}
+
+// "run 0, generation 7: <27 symbols>, general" or "..., not general (fails on
+// 1 of the 54 reachable states)".
+std::string solution_text(const solution_pass& solution) {
+  std::string text = "run " + std::to_string(solution.run_index) + ", generation " +
+                     std::to_string(solution.generation_index) + ": " +
+                     std::string(solution.chromosome.begin(), solution.chromosome.end()) + ", ";
+  if (solution.general) {
+    return text + "general";
+  }
+  return text + "not general (fails on " + std::to_string(solution.failing_states) + " of the " +
+         std::to_string(reachable_states().size()) + " reachable states)";
 }
 
 // The success rate as the report file writes it.
@@ -107,6 +123,11 @@ replay_summary replay_program_start(std::uint32_t seed, char answer,
   summary.result =
       run_with_report_file(seed, report_file_name, {input, console, errors}, &observer, mode, e);
   summary.solution = observer.solution();
+  if (summary.solution) {
+    const state_survey survey = survey_by_interpreter(summary.solution->chromosome, e);
+    summary.solution->general = survey.general();
+    summary.solution->failing_states = survey.failing_states();
+  }
   summary.report_file_errors = report_file_errors_in(console.str());
   summary.error_output = errors.str();
   return summary;
@@ -118,8 +139,7 @@ std::string summary_line(const replay_summary& summary) {
   if (summary.quit()) {
     line << "quit at the solution question";
     if (summary.solution) {
-      line << " after the solution found at run " << summary.solution->run_index << ", generation "
-           << summary.solution->generation_index;
+      line << " after the solution found at " << solution_text(*summary.solution);
     }
     line << "; no success rate";
   } else {
@@ -127,8 +147,7 @@ std::string summary_line(const replay_summary& summary) {
          << " (" << summary.result.success_count << " of " << summary.result.runs_completed
          << " runs); ";
     if (summary.solution) {
-      line << "solution found at run " << summary.solution->run_index << ", generation "
-           << summary.solution->generation_index;
+      line << "solution found at " << solution_text(*summary.solution);
     } else {
       line << "no solution found";
     }
@@ -156,8 +175,13 @@ std::string summary_json(const replay_summary& summary) {
     json["success_rate"] = success_rate(summary.result.success_count, summary.setup);
   }
   if (summary.solution) {
-    json["solution"] = {{"run", summary.solution->run_index},
-                        {"generation", summary.solution->generation_index}};
+    const solution_pass& solution = *summary.solution;
+    json["solution"] = {
+        {"run", solution.run_index},
+        {"generation", solution.generation_index},
+        {"chromosome", std::string(solution.chromosome.begin(), solution.chromosome.end())},
+        {"general", solution.general},
+        {"failing_states", solution.failing_states}};
   } else {
     json["solution"] = nullptr;
   }

@@ -17,11 +17,16 @@ namespace stackgep::lab {
 // keeps nothing.
 inline constexpr const char* discarded_report = "/dev/null";
 
-// Where the first perfect chromosome of a program start was found: the pass
-// that the solution question followed.
+// The first perfect chromosome of a program start, the best chromosome of the
+// pass that the solution question followed, and where it was found.
 struct solution_pass {
   int run_index = 0;
   int generation_index = 0;
+  std::string chromosome;
+  // Whether it builds the word from every reachable state, and on how many it
+  // does not.
+  bool general = false;
+  int failing_states = 0;
 };
 
 struct replay_summary {
@@ -62,8 +67,8 @@ class trace_writer : public pass_observer {
 };
 
 // "seed 1: success rate 0.54 (54 of 100 runs); solution found at run 0,
-// generation 7", or the quitting at the question; for other settings than the
-// classic ones, "; settings: " and those that differ.
+// generation 7: <27 symbols>, general", or the quitting at the question; for
+// other settings than the classic ones, "; settings: " and those that differ.
 [[nodiscard]] std::string summary_line(const replay_summary& summary);
 
 // The summary as one JSON object, ended by a line feed.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tools/lab/replay.hpp"
+#include "tools/lab/state_survey.hpp"
 
 namespace stackgep::lab {
 
@@ -33,7 +34,12 @@ class start_recorder : public pass_observer {
   }
 
   void on_run_end(int /*run_index*/, const run_records& records) override {
-    outcome_.tally.add_run(success_generation(records, experiment_));
+    const int success = success_generation(records, experiment_);
+    outcome_.tally.add_run(success);
+    const std::optional<std::string> perfect = first_perfect_chromosome(records, experiment_);
+    outcome_.general_tally.add_run(perfect && survey_by_interpreter(*perfect, experiment_).general()
+                                       ? success
+                                       : never_succeeded);
     generation_totals& totals = outcome_.generations;
     for (std::size_t g = 0; g < reached_.size(); ++g) {
       if (reached_[g]) {
@@ -86,6 +92,16 @@ class ordered_gathering {
 
 }  // namespace
 
+std::optional<std::string> first_perfect_chromosome(const run_records& records,
+                                                    const experiment& e) {
+  const int success = success_generation(records, e);
+  if (success == never_succeeded) {
+    return std::nullopt;
+  }
+  const chromosome_symbols best = records.best_chromosome(success);
+  return std::string(best.begin(), best.end());
+}
+
 void generation_totals::add(const generation_totals& other) noexcept {
   for (std::size_t g = 0; g < runs_reached.size(); ++g) {
     runs_reached[g] += other.runs_reached[g];
@@ -98,6 +114,7 @@ void study_totals::add(const start_outcome& start) {
   seeds.push_back(start.seed);
   success_counts.push_back(start.success_count);
   tally.add(start.tally);
+  general_tally.add(start.general_tally);
   generations.add(start.generations);
 }
 

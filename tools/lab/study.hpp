@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "program/program.hpp"
@@ -31,13 +33,23 @@ struct generation_totals {
 
 // What one program start gives a study.
 struct start_outcome {
-  explicit start_outcome(const experiment& e) : tally(e.generations), generations(e.generations) {}
+  explicit start_outcome(const experiment& e)
+      : tally(e.generations), general_tally(e.generations), generations(e.generations) {}
 
   std::uint32_t seed = 0;
   int success_count = 0;  // the engine's own count of successful runs
   success_tally tally;
+  // The runs whose first perfect chromosome is general, at their success
+  // generation; every other run as one that never succeeded.
+  success_tally general_tally;
   generation_totals generations;
 };
+
+// A run's first perfect chromosome: the best chromosome recorded for its
+// success generation, the one that generation's breeding pass kept for
+// elitism; none for a run that never succeeded.
+[[nodiscard]] std::optional<std::string> first_perfect_chromosome(const run_records& records,
+                                                                  const experiment& e);
 
 // The program start of the experiment whose clock read `seed`, answered "y",
 // its report and console discarded, evaluated in `mode`.
@@ -46,11 +58,13 @@ struct start_outcome {
 
 // Everything a study keeps, added start by start in seed order.
 struct study_totals {
-  explicit study_totals(const experiment& e) : tally(e.generations), generations(e.generations) {}
+  explicit study_totals(const experiment& e)
+      : tally(e.generations), general_tally(e.generations), generations(e.generations) {}
 
   std::vector<std::uint32_t> seeds;
   std::vector<int> success_counts;
   success_tally tally;
+  success_tally general_tally;
   generation_totals generations;
 
   void add(const start_outcome& start);

@@ -57,6 +57,23 @@ study_result summarize_study(seed_range seeds, const study_totals& totals, const
   result.success_interval =
       wilson_interval(result.successful_runs, result.runs, normal_quantile_95);
   result.success_probability = cumulative_success(totals.tally);
+  result.general_runs = totals.general_tally.successful_runs();
+  result.general_interval = wilson_interval(result.general_runs, result.runs, normal_quantile_95);
+  result.general_share =
+      mean_or_nan(static_cast<double>(result.general_runs), result.successful_runs);
+  result.general_share_interval =
+      wilson_interval(result.general_runs, result.successful_runs, normal_quantile_95);
+  result.general_success_probability = cumulative_success(totals.general_tally);
+  result.general_success_low.resize(result.general_success_probability.size());
+  result.general_success_high.resize(result.general_success_probability.size());
+  std::int64_t general_by_then = 0;
+  for (std::size_t g = 0; g < result.general_success_probability.size(); ++g) {
+    general_by_then += totals.general_tally.first_successes[g];
+    const proportion_interval band =
+        wilson_interval(general_by_then, result.runs, normal_quantile_95);
+    result.general_success_low[g] = band.low;
+    result.general_success_high[g] = band.high;
+  }
   result.effort = minimum_effort(result.success_probability, effort_confidence, e.population);
   result.runs_reached = totals.generations.runs_reached;
   result.mean_best_fitness.resize(result.runs_reached.size());
@@ -86,6 +103,24 @@ std::string study_text(const study_result& result) {
        << " of " << result.runs << " runs), 95% confidence interval "
        << fixed(result.success_interval.low, 4) << " to " << fixed(result.success_interval.high, 4)
        << " (Wilson)\n";
+  const double general_share_of_runs =
+      result.runs > 0 ? static_cast<double>(result.general_runs) / static_cast<double>(result.runs)
+                      : 0.0;
+  text << "per-run general-success probability: " << fixed(general_share_of_runs, 4) << " ("
+       << result.general_runs << " of " << result.runs
+       << " runs succeeded with a first perfect chromosome that is general), 95% confidence "
+          "interval "
+       << fixed(result.general_interval.low, 4) << " to " << fixed(result.general_interval.high, 4)
+       << " (Wilson)\n";
+  text << "general first perfect chromosomes among the successful runs: ";
+  if (result.successful_runs > 0) {
+    text << fixed(result.general_share, 4) << " (" << result.general_runs << " of "
+         << result.successful_runs << "), 95% confidence interval "
+         << fixed(result.general_share_interval.low, 4) << " to "
+         << fixed(result.general_share_interval.high, 4) << " (Wilson)\n";
+  } else {
+    text << "none, no run succeeded\n";
+  }
   text << "cumulative probability of success P(i) by generation i = row + column:\n";
   text << "     ";
   for (int column = 0; column < curve_columns; ++column) {
@@ -130,6 +165,9 @@ void write_study_csv(const study_result& result, std::ostream& csv) {
     const auto at = static_cast<std::size_t>(g);
     curve("runs_reached", g, static_cast<double>(result.runs_reached[at]));
     curve("success_probability", g, result.success_probability[at]);
+    curve("general_success_probability", g, result.general_success_probability[at]);
+    curve("general_success_low", g, result.general_success_low[at]);
+    curve("general_success_high", g, result.general_success_high[at]);
     if (const auto runs = runs_required(result.success_probability[at], effort_confidence)) {
       curve("runs_required", g, static_cast<double>(*runs));
       curve("effort", g, static_cast<double>(evaluations_until(g, *runs, population)));
@@ -156,6 +194,16 @@ std::string study_json(const study_result& result) {
                                          {"confidence", 0.95},
                                          {"low", result.success_interval.low},
                                          {"high", result.success_interval.high}};
+  out["general_successful_runs"] = result.general_runs;
+  out["general_success_probability_interval"] = {{"method", "Wilson"},
+                                                 {"confidence", 0.95},
+                                                 {"low", result.general_interval.low},
+                                                 {"high", result.general_interval.high}};
+  out["general_share_of_successful_runs"] = {{"value", number_or_null(result.general_share)},
+                                             {"method", "Wilson"},
+                                             {"confidence", 0.95},
+                                             {"low", result.general_share_interval.low},
+                                             {"high", result.general_share_interval.high}};
   if (result.effort) {
     out["computational_effort"] = {{"z", effort_confidence},
                                    {"evaluations", result.effort->evaluations},
@@ -178,6 +226,9 @@ std::string study_json(const study_result& result) {
         {{"generation", g},
          {"runs_reached", result.runs_reached[at]},
          {"success_probability", result.success_probability[at]},
+         {"general_success_probability", result.general_success_probability[at]},
+         {"general_success_low", result.general_success_low[at]},
+         {"general_success_high", result.general_success_high[at]},
          {"runs_required", runs ? json(*runs) : json(nullptr)},
          {"effort", runs ? json(evaluations_until(g, *runs, population)) : json(nullptr)},
          {"mean_best_fitness", number_or_null(result.mean_best_fitness[at])},

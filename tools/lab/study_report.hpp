@@ -23,6 +23,19 @@ struct study_result {
   spread rates;
   proportion_interval success_interval;  // 95% Wilson interval of the per-run probability
   generation_curve success_probability;  // P(i)
+  // Runs whose first perfect chromosome is general, and the per-run
+  // probability of that with its 95% Wilson interval.
+  std::int64_t general_runs = 0;
+  proportion_interval general_interval;
+  // The share of the successful runs whose first perfect chromosome is
+  // general, with its interval over the successful runs; NaN without any.
+  double general_share = 0.0;
+  proportion_interval general_share_interval;
+  // The fraction of all runs whose success generation is i or earlier and
+  // whose first perfect chromosome is general, with its interval at each i.
+  generation_curve general_success_probability;
+  generation_curve general_success_low;
+  generation_curve general_success_high;
   std::optional<computational_effort> effort;
   std::vector<std::int64_t> runs_reached;
   // Means over the runs that reached the generation; NaN where none did.
