@@ -21,14 +21,16 @@
 namespace stackgep {
 namespace {
 
+const experiment& classic = classic_experiment();
+
 // A population as the runs see it after some breeding: drawn at random, then
 // mutated so that some roots are terminals.
-population_store sample_population(random_generator& random) {
-  population_store population;
-  draw_population(random, population);
-  population.change_codes([&random](population_codes& codes) {
-    for (int n = 0; n < population_length; n += 7) {
-      const bool head = n % gene_length < head_length;
+population_store sample_population(random_generator& random, const experiment& e = classic) {
+  population_store population(e);
+  draw_population(random, e, population);
+  population.change_codes([&random, &e](population_codes codes) {
+    for (int n = 0; n < e.population_length; n += 7) {
+      const bool head = n % e.gene_length < e.head;
       codes[n] = random_between(random, head ? 1 : function_code_count + 1, code_count, 0);
     }
   });
@@ -38,10 +40,10 @@ population_store sample_population(random_generator& random) {
 void express_and_decompose(benchmark::State& state) {
   random_generator random(1);
   const population_store population = sample_population(random);
-  auto expression = std::make_unique<expression_areas>();
-  auto do_until = std::make_unique<do_until_areas>();
+  auto expression = std::make_unique<expression_areas>(classic);
+  auto do_until = std::make_unique<do_until_areas>(classic);
   for (auto _ : state) {
-    express_population(population, *expression);
+    express_population(population, classic, *expression);
     decompose_population(*expression, *do_until);
     benchmark::DoNotOptimize(do_until->du_arg2_grids.data());
   }
@@ -53,15 +55,17 @@ BENCHMARK(express_and_decompose);
 void fitness_cases_with_case_copies(benchmark::State& state) {
   random_generator random(1);
   const population_store population = sample_population(random);
-  auto expression = std::make_unique<expression_areas>();
-  auto do_until = std::make_unique<do_until_areas>();
-  express_population(population, *expression);
+  auto expression = std::make_unique<expression_areas>(classic);
+  auto do_until = std::make_unique<do_until_areas>(classic);
+  express_population(population, classic, *expression);
   decompose_population(*expression, *do_until);
-  auto copies = std::make_unique<case_copies>();
-  case_worlds cases;
+  auto copies = std::make_unique<case_copies>(classic);
+  case_worlds cases(static_cast<std::size_t>(classic.case_count));
   for (auto _ : state) {
     draw_fitness_cases(random, cases);
-    copy_for_cases(*expression, *do_until, cases, *copies);
+    for (const world& start : cases) {
+      copy_for_case(*expression, *do_until, start, *copies);
+    }
     benchmark::DoNotOptimize(copies->work.data());
   }
 }
@@ -69,7 +73,7 @@ BENCHMARK(fitness_cases_with_case_copies);
 
 void fitness_cases_drawn_only(benchmark::State& state) {
   random_generator random(1);
-  case_worlds cases;
+  case_worlds cases(static_cast<std::size_t>(classic.case_count));
   for (auto _ : state) {
     draw_fitness_cases(random, cases);
     benchmark::DoNotOptimize(cases.data());
@@ -81,18 +85,17 @@ BENCHMARK(fitness_cases_drawn_only);
 void execute_population_by_interpreter(benchmark::State& state) {
   random_generator random(1);
   const population_store population = sample_population(random);
-  auto expression = std::make_unique<expression_areas>();
-  auto do_until = std::make_unique<do_until_areas>();
-  auto copies = std::make_unique<case_copies>();
-  case_worlds cases;
-  fitness_scores scores;
+  auto expression = std::make_unique<expression_areas>(classic);
+  auto do_until = std::make_unique<do_until_areas>(classic);
+  auto copies = std::make_unique<case_copies>(classic);
+  case_worlds cases(static_cast<std::size_t>(classic.case_count));
+  fitness_scores scores(classic.population);
   for (auto _ : state) {
-    express_population(population, *expression);
+    express_population(population, classic, *expression);
     decompose_population(*expression, *do_until);
     draw_fitness_cases(random, cases);
-    copy_for_cases(*expression, *do_until, cases, *copies);
-    execute_population(*expression, *do_until, *copies);
-    score_population(copies->result_stacks, scores);
+    execute_population(*expression, *do_until, cases, classic, *copies);
+    score_population(copies->result_stacks, classic.case_count, scores);
     benchmark::DoNotOptimize(scores.best_index);
   }
 }
@@ -104,12 +107,14 @@ BENCHMARK(execute_population_by_interpreter);
 void score_population_by_outcome_tables(benchmark::State& state) {
   random_generator random(1);
   const population_store population = sample_population(random);
-  gene_outcome_cache cache;
-  case_worlds cases;
-  fitness_scores scores;
+  outcome_scorer scorer(classic);
+  case_worlds cases(static_cast<std::size_t>(classic.case_count));
+  std::vector<std::uint8_t> states(cases.size());
+  fitness_scores scores(classic.population);
   for (auto _ : state) {
     draw_fitness_cases(random, cases);
-    score_population_by_outcomes(population, states_of_cases(cases), cache, scores);
+    states_of_cases(cases, states);
+    scorer.score(population, states, scores);
     benchmark::DoNotOptimize(scores.best_index);
   }
 }
@@ -123,11 +128,12 @@ class pass_recorder : public pass_observer {
   void on_pass(const pass_record& pass) override {
     if (populations.size() < wanted) {
       populations.push_back(pass.population);
-      states.push_back(states_of_cases(pass.cases));
+      states.emplace_back(pass.cases.size());
+      states_of_cases(pass.cases, states.back());
     }
   }
   std::vector<population_store> populations;
-  std::vector<case_states> states;
+  std::vector<std::vector<std::uint8_t>> states;
 };
 
 // Scoring the evaluated populations of program start 1 one after another,
@@ -138,11 +144,11 @@ void score_evolving_populations(benchmark::State& state) {
   std::ostringstream console;
   std::ostringstream error;
   run_with_report_file(1, "/dev/null", {answer, console, error}, &recorder);
-  auto cache = std::make_unique<gene_outcome_cache>();
-  fitness_scores scores;
+  auto scorer = std::make_unique<outcome_scorer>(classic);
+  fitness_scores scores(classic.population);
   std::size_t pass = 0;
   for (auto _ : state) {
-    score_population_by_outcomes(recorder.populations[pass], recorder.states[pass], *cache, scores);
+    scorer->score(recorder.populations[pass], recorder.states[pass], scores);
     benchmark::DoNotOptimize(scores.best_index);
     pass = (pass + 1) % recorder.populations.size();
   }
@@ -155,19 +161,19 @@ void gene_outcome_fills(benchmark::State& state) {
   random_generator random(1);
   const population_store population = sample_population(random);
   std::vector<expressed_gene> genes;
-  for (int g = 0; g < gene_total; ++g) {
-    genes.push_back(express_gene(population.gene(g / gene_count, g % gene_count)));
+  for (int g = 0; g < classic.gene_total; ++g) {
+    genes.push_back(express_gene(population.gene(g / classic.genes, g % classic.genes)));
   }
   for (auto _ : state) {
     unsigned total = 0;
     for (const expressed_gene& gene : genes) {
       for (int s = 0; s < stack_state_count; ++s) {
-        total += gene_outcome(gene, s);
+        total += gene_outcome(gene, s, classic.iteration_limit);
       }
     }
     benchmark::DoNotOptimize(total);
   }
-  state.SetItemsProcessed(state.iterations() * gene_total * stack_state_count);
+  state.SetItemsProcessed(state.iterations() * classic.gene_total * stack_state_count);
 }
 BENCHMARK(gene_outcome_fills);
 
@@ -175,18 +181,21 @@ BENCHMARK(gene_outcome_fills);
 void breed_population(benchmark::State& state) {
   random_generator random(1);
   const population_store start = sample_population(random);
-  fitness_scores scores;
-  for (int k = 0; k < population_size; ++k) {
+  fitness_scores scores(classic.population);
+  for (int k = 0; k < classic.population; ++k) {
     scores.fitness_values[k] = 1.0 + k % 7;
   }
   scores.best_fitness = 7.0;
   scores.best_index = 6;
-  run_records records;
+  run_records records(classic);
+  breeding_areas areas(classic);
   generation_statistics statistics;
+  population_store population = start;
   for (auto _ : state) {
-    population_store population = start;
+    population = start;
     int generation_index = 1;
-    const generation_context context{scores, population, records, generation_index, random};
+    const generation_context context{classic,          scores, population, records,
+                                     generation_index, random, areas};
     benchmark::DoNotOptimize(finish_generation(context, statistics));
   }
 }

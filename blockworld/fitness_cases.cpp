@@ -18,12 +18,13 @@ stack_cells draw_case_stack(draw_stream& draws) noexcept {
 }
 
 void draw_fitness_cases(random_generator& random, case_worlds& cases) noexcept {
-  with_draw_stream(random, [&cases](draw_stream& draws) {
-    for (int c = 0; c < random_case_count; ++c) {
+  const std::size_t random_cases = cases.size() - 1;
+  with_draw_stream(random, [&cases, random_cases](draw_stream& draws) {
+    for (std::size_t c = 0; c < random_cases; ++c) {
       cases[c] = make_world(draw_case_stack(draws));
     }
   });
-  cases[random_case_count] = make_world(stack_of(""));
+  cases[random_cases] = make_world(stack_of(""));
 }
 
 }  // namespace stackgep

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "settings/classic.hpp"
-
 namespace stackgep {
 
 // The empty cell of grids and stacks, which no symbol is.
@@ -285,7 +283,8 @@ static_assert(alphabet_tables::rows_are_consistent(),
               "and placement move blocks; function codes before terminal codes");
 static_assert(function_code_count > 0 && terminal_code_count > 0);
 static_assert(do_until_symbol != 0 && equal_symbol != 0);
-static_assert(tail_length == head_length * (max_arity - 1) + 1,
-              "the tail holds every terminal that a head of functions can ask for");
+static_assert(max_arity == 2,
+              "a tail of head + 1 terminals (settings/experiment.hpp) holds every terminal that a "
+              "head of functions of at most two arguments can ask for");
 
 }  // namespace stackgep

@@ -11,10 +11,10 @@ namespace stackgep {
 // block (chromosomes 0..9, 10..19, 20..29 of the classic population, a block
 // being as many gene rows as there are chromosomes): first the roots, then
 // the other head positions of the same genes, then their tails.
-void draw_population_codes(random_generator& random, population_codes& codes) noexcept;
+void draw_population_codes(random_generator& random, const experiment& e, population_codes codes);
 
 // A fresh population: the codes drawn as above, and the symbols made from
 // them.
-void draw_population(random_generator& random, population_store& population);
+void draw_population(random_generator& random, const experiment& e, population_store& population);
 
 }  // namespace stackgep

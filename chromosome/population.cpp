@@ -1,5 +1,6 @@
 #include "chromosome/population.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -15,13 +16,13 @@ STACKGEP_WIDE_VECTORS_BEGIN
 // Sixteen codes at a time, each looked up in a register-held table and
 // narrowed to a byte. Returns false, having written nothing, when some code
 // lies outside 1..code_count.
-bool rebuild_valid_symbols_wide(const population_codes& codes,
-                                population_symbols& symbols) noexcept {
+bool rebuild_valid_symbols_wide(std::span<const int> codes, std::span<char> symbols) noexcept {
   static_assert(code_count + 1 <= 16, "the code table fits one register");
   // The codes after the last whole block of sixteen, none to fifteen of them,
   // are read and written through a mask.
-  constexpr int full_blocks = population_length / 16;
-  constexpr __mmask16 tail_lanes = (1u << (population_length % 16)) - 1u;
+  const int length = static_cast<int>(codes.size());
+  const int full_blocks = length / 16;
+  const auto tail_lanes = static_cast<__mmask16>((1u << (length % 16)) - 1u);
   const __m512i one = _mm512_set1_epi32(1);
   const __m512i last_valid = _mm512_set1_epi32(code_count - 1);
   const int* from = codes.data();
@@ -55,10 +56,22 @@ STACKGEP_WIDE_VECTORS_END
 
 }  // namespace
 
+population_store::population_store(const experiment& e)
+    : gene_length_(e.gene_length),
+      chromosome_length_(e.chromosome_length),
+      codes_(static_cast<std::size_t>(e.population_length)),
+      symbols_(static_cast<std::size_t>(e.population_length)) {}
+
+void population_store::clear() noexcept {
+  std::fill(codes_.begin(), codes_.end(), 0);
+  std::fill(symbols_.begin(), symbols_.end(), 0);
+}
+
 void population_store::rebuild_symbols() noexcept {
   if (wide_vectors_available() && rebuild_valid_symbols_wide(codes_, symbols_)) {
     return;
   }
+  const int population_length = static_cast<int>(codes_.size());
   // The operators only ever write codes 1..code_count; when that holds, every
   // symbol is a plain table entry.
   unsigned invalid = 0;
@@ -89,9 +102,9 @@ void population_store::rebuild_symbols() noexcept {
   }
 }
 
-void population_store::place_chromosome(int row, const chromosome_symbols& symbols) noexcept {
-  const int first = population_index(row, 0, 0);
-  for (int p = 0; p < chromosome_length; ++p) {
+void population_store::place_chromosome(int row, chromosome_symbols symbols) noexcept {
+  const int first = row * chromosome_length_;
+  for (int p = 0; p < chromosome_length_; ++p) {
     code_of_symbol(symbols[p], codes_[first + p]);
     symbol_of_code(codes_[first + p], symbols_[first + p]);
   }

@@ -1,63 +1,73 @@
 // The population store: every chromosome as the integer codes that the
 // genetic operators change and as the symbols that expression, evaluation
 // and the reports read. The symbols are made from the codes in one place,
-// whenever the codes change, so they never lag behind them.
+// whenever the codes change, so they never lag behind them. Its size is the
+// experiment's, allocated once.
 #pragma once
 
-#include <array>
 #include <span>
+#include <vector>
 
 #include "chromosome/alphabet.hpp"
-#include "settings/classic.hpp"
+#include "settings/experiment.hpp"
 
 namespace stackgep {
 
-using population_codes = std::array<int, population_length>;
-using population_symbols = std::array<char, population_length>;
-using chromosome_symbols = std::array<char, chromosome_length>;
-using gene_symbols = std::span<const char, gene_length>;
-
-// Position p of gene j of chromosome i in the population store.
-[[nodiscard]] constexpr int population_index(int chromosome, int gene, int position) noexcept {
-  return chromosome * chromosome_length + gene * gene_length + position;
-}
+// The codes of the whole population, position p of gene j of chromosome i
+// at experiment::population_index(i, j, p), as the operators change them.
+using population_codes = std::span<int>;
+using const_population_codes = std::span<const int>;
+// The symbols of a chromosome, of a gene, of the population.
+using chromosome_symbols = std::span<const char>;
+using gene_symbols = std::span<const char>;
 
 class population_store {
  public:
-  [[nodiscard]] const population_codes& codes() const noexcept { return codes_; }
-  [[nodiscard]] const population_symbols& symbols() const noexcept { return symbols_; }
+  explicit population_store(const experiment& e);
+
+  [[nodiscard]] const_population_codes codes() const noexcept { return codes_; }
+  [[nodiscard]] std::span<const char> symbols() const noexcept { return symbols_; }
 
   // The symbols of gene j of chromosome i.
   [[nodiscard]] gene_symbols gene(int chromosome, int gene) const noexcept {
-    return gene_symbols(symbols_.data() + population_index(chromosome, gene, 0), gene_length);
+    return gene_symbols(symbols_.data() + chromosome * chromosome_length_ + gene * gene_length_,
+                        static_cast<std::size_t>(gene_length_));
+  }
+
+  // The symbols of chromosome i.
+  [[nodiscard]] chromosome_symbols chromosome(int chromosome) const noexcept {
+    return chromosome_symbols(symbols_.data() + chromosome * chromosome_length_,
+                              static_cast<std::size_t>(chromosome_length_));
   }
 
   // Lets `change` rewrite the codes (it is handed them as a
-  // population_codes&), then makes every symbol from its code.
+  // population_codes), then makes every symbol from its code.
   template <typename Change>
   void change_codes(Change&& change) {
-    change(codes_);
+    population_codes codes(codes_);
+    change(codes);
     rebuild_symbols();
   }
 
   // Row `row` becomes the chromosome written as `symbols`: each code is the
   // first code of its symbol ("A" becomes 4), and the row's symbols are made
   // from those codes. A symbol without a code leaves the code there.
-  void place_chromosome(int row, const chromosome_symbols& symbols) noexcept;
+  void place_chromosome(int row, chromosome_symbols symbols) noexcept;
 
   // Every code and symbol 0.
-  void clear() noexcept {
-    codes_.fill(0);
-    symbols_.fill(0);
-  }
+  void clear() noexcept;
+
+  friend bool operator==(const population_store&, const population_store&) = default;
 
  private:
   // Makes all the symbols from the codes, in index order; a code without a
   // symbol leaves the symbol at its position as it was.
   void rebuild_symbols() noexcept;
 
-  population_codes codes_{};
-  population_symbols symbols_{};
+  int gene_length_;
+  int chromosome_length_;
+  std::vector<int> codes_;
+  std::vector<char> symbols_;
 };
 
 }  // namespace stackgep

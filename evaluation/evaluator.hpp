@@ -2,8 +2,9 @@
 // chromosome is scored on them, in one of two ways that give the same values.
 #pragma once
 
-#include <array>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "blockworld/fitness_cases.hpp"
 #include "chromosome/population.hpp"
@@ -19,21 +20,21 @@ namespace stackgep {
 // same interpreter (evaluation/outcome_table/).
 enum class evaluation_mode { tabled, exact };
 
-class gene_outcome_cache;
+class outcome_scorer;
 
-// Evaluates populations in one mode, with the areas of that mode only,
-// allocated once.
+// Evaluates the populations of one experiment in one mode, with the areas of
+// that mode only, allocated once.
 class population_evaluator {
  public:
-  explicit population_evaluator(evaluation_mode mode);
+  population_evaluator(evaluation_mode mode, const experiment& e);
   ~population_evaluator();
   population_evaluator(const population_evaluator&) = delete;
   population_evaluator& operator=(const population_evaluator&) = delete;
 
   // Draws the pass's fitness cases into `cases` and scores every chromosome
   // of `population` on them into `scores`. Returns the expression grids of
-  // the best chromosome, which hold it only when its fitness is the maximum
-  // or the mode is exact.
+  // the best chromosome, which hold it only when it is a solution or the
+  // mode is exact.
   chromosome_grids evaluate(random_generator& random, const population_store& population,
                             case_worlds& cases, fitness_scores& scores);
 
@@ -41,9 +42,12 @@ class population_evaluator {
   struct exact_areas;
 
   evaluation_mode mode_;
+  experiment experiment_;
+  grid_shape shape_;
   std::unique_ptr<exact_areas> exact_;
-  std::unique_ptr<gene_outcome_cache> outcomes_;
-  std::array<char, gene_count * grid_cells> best_grids_{};
+  std::unique_ptr<outcome_scorer> outcomes_;
+  std::vector<std::uint8_t> case_states_;
+  std::vector<char> best_grids_;
 };
 
 }  // namespace stackgep

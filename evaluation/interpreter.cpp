@@ -17,17 +17,17 @@ template <typename Observer>
 constexpr bool quiet = !Observer::watching;
 
 template <typename Observer>
-int walk_levels(const char* program, char* values, int stop_cell, world& w,
+int walk_levels(const char* program, char* values, int stop_cell, world& w, grid_shape shape,
                 Observer& observer) noexcept(quiet<Observer>) {
   // The last level holds no node with arguments; every argument lies one level below
   // its node and is evaluated before it.
-  for (int level = grid_levels - 2; level >= 0; --level) {
-    if (program[grid_cell(level + 1, 0)] == empty_cell) {
+  for (int level = shape.levels - 2; level >= 0; --level) {
+    if (program[shape.cell(level + 1, 0)] == empty_cell) {
       continue;
     }
     int argument = 0;
-    for (int slot = 0; slot < grid_slots; ++slot) {
-      const int cell = grid_cell(level, slot);
+    for (int slot = 0; slot < shape.slots; ++slot) {
+      const int cell = shape.cell(level, slot);
       const char symbol = program[cell];
       if (symbol == empty_cell) {
         break;
@@ -51,8 +51,8 @@ int walk_levels(const char* program, char* values, int stop_cell, world& w,
         continue;
       }
       // The value of the node's n-th argument, one level below.
-      const auto argument_value = [values, level, argument](int n) {
-        return values[grid_cell(level + 1, argument + n)];
+      const auto argument_value = [values, shape, level, argument](int n) {
+        return values[shape.cell(level + 1, argument + n)];
       };
       switch (role_of(symbol)) {
         case symbol_role::terminal:
@@ -107,10 +107,11 @@ bool same_stack(const stack_cells& a, const stack_cells& b) noexcept {
 // the gene walk and the walks of the gene's later loops.
 void finish_loop(const gene_program& program, const gene_case_grids& grids, int n,
                  int node_cell) noexcept {
-  char* loop = grids.loop_grids + n * grid_cells;
-  grids.arg2_grids[n * grid_cells + node_cell] = finished_marker;
+  const int cells = program.shape.cells;
+  char* loop = grids.loop_grids + n * cells;
+  grids.arg2_grids[n * cells + node_cell] = finished_marker;
   loop[node_cell] = finished_marker;
-  for (int cell = 0; cell < grid_cells; ++cell) {
+  for (int cell = 0; cell < cells; ++cell) {
     const char content = loop[cell];
     if (content == empty_cell || is_arity_marker(content)) {
       continue;
@@ -118,9 +119,9 @@ void finish_loop(const gene_program& program, const gene_case_grids& grids, int 
     const char marker = content == finished_marker ? finished_marker : arity_marker(content);
     grids.expression[cell] = marker;
     for (int later = n + 1; later < program.du_count; ++later) {
-      grids.arg1_grids[later * grid_cells + cell] = marker;
-      grids.arg2_grids[later * grid_cells + cell] = marker;
-      grids.loop_grids[later * grid_cells + cell] = marker;
+      grids.arg1_grids[later * cells + cell] = marker;
+      grids.arg2_grids[later * cells + cell] = marker;
+      grids.loop_grids[later * cells + cell] = marker;
     }
   }
 }
@@ -128,16 +129,23 @@ void finish_loop(const gene_program& program, const gene_case_grids& grids, int 
 template <typename Observer>
 bool loop_until(const gene_program& program, const gene_case_grids& grids, int n, world& w,
                 loop_ending ending, Observer& observer) noexcept(quiet<Observer>) {
+  const grid_shape shape = program.shape;
   const int level = program.du_level[n];
-  const int node_cell = grid_cell(level, program.du_slot[n]);
-  const char* body = program.arg1_grids + n * grid_cells;
-  const char* condition = program.arg2_grids + n * grid_cells;
-  char* body_values = grids.arg1_grids + n * grid_cells;
-  char* condition_values = grids.arg2_grids + n * grid_cells;
-  std::array<stack_cells, du_iteration_limit> starts;
+  const int node_cell = shape.cell(level, program.du_slot[n]);
+  const char* body = program.arg1_grids + n * shape.cells;
+  const char* condition = program.arg2_grids + n * shape.cells;
+  char* body_values = grids.arg1_grids + n * shape.cells;
+  char* condition_values = grids.arg2_grids + n * shape.cells;
+  // A loop moves blocks only by removing the top one and placing the next
+  // needed letter, so from one stack it reaches its prefixes (at most ten)
+  // and the correct stacks (nine more): it repeats a start before it has
+  // recorded twenty. Should it ever record as many as there is room for, it
+  // runs on to the iteration limit, as the definition does.
+  std::array<stack_cells, 32> starts;
   int start_count = 0;
-  for (int iteration = 1; iteration <= du_iteration_limit; ++iteration) {
-    if (ending == loop_ending::on_repeat && iteration > 1) {
+  for (int iteration = 1; iteration <= program.iteration_limit; ++iteration) {
+    if (ending == loop_ending::on_repeat && iteration > 1 &&
+        start_count < static_cast<int>(starts.size())) {
       if (std::any_of(starts.begin(), starts.begin() + start_count,
                       [&w](const stack_cells& start) { return same_stack(start, w.stack); })) {
         observer.on_loop_end(n, iteration - 1, false);
@@ -147,15 +155,15 @@ bool loop_until(const gene_program& program, const gene_case_grids& grids, int n
     }
     observer.on_iteration(n, node_cell, iteration);
     observer.on_walk(walk_kind::body, n);
-    walk_levels(body, body_values, node_cell, w, observer);
+    walk_levels(body, body_values, node_cell, w, shape, observer);
     observer.on_walk(walk_kind::condition, n);
-    const int argument = walk_levels(condition, condition_values, node_cell, w, observer);
+    const int argument = walk_levels(condition, condition_values, node_cell, w, shape, observer);
     char holds = false_value;
     int condition_cell = no_stop_cell;
     if (argument != no_stop_cell) {
       // The condition is the node's second argument; a finished nested loop
       // there counts as true.
-      condition_cell = grid_cell(level + 1, argument + 1);
+      condition_cell = shape.cell(level + 1, argument + 1);
       holds = condition[condition_cell] == do_until_symbol
                   ? true_value
                   : truth_of(condition_values[condition_cell], w);
@@ -174,7 +182,7 @@ bool loop_until(const gene_program& program, const gene_case_grids& grids, int n
       return true;
     }
   }
-  observer.on_loop_end(n, du_iteration_limit, false);
+  observer.on_loop_end(n, program.iteration_limit, false);
   return false;
 }
 
@@ -187,15 +195,16 @@ bool run_loops_and_walk(const gene_program& program, const gene_case_grids& grid
     }
   }
   observer.on_walk(walk_kind::gene, -1);
-  walk_levels(grids.expression, grids.expression, no_stop_cell, w, observer);
+  walk_levels(grids.expression, grids.expression, no_stop_cell, w, program.shape, observer);
   return true;
 }
 
 }  // namespace
 
-int level_walk(const char* program, char* values, int stop_cell, world& w) noexcept {
+int level_walk(const char* program, char* values, int stop_cell, world& w,
+               grid_shape shape) noexcept {
   null_interpreter_observer none;
-  return walk_levels(program, values, stop_cell, w, none);
+  return walk_levels(program, values, stop_cell, w, shape, none);
 }
 
 bool run_do_until(const gene_program& program, const gene_case_grids& grids, int n, world& w,

@@ -18,21 +18,25 @@ inline constexpr int no_stop_cell = -1;
 // (the two may be the same grid). A walk with a stop cell ends at that "A"
 // node and returns the argument cursor there, which points at the node's first
 // argument on the next level; a walk without one returns no_stop_cell.
-int level_walk(const char* program, char* values, int stop_cell, world& w) noexcept;
+int level_walk(const char* program, char* values, int stop_cell, world& w,
+               grid_shape shape) noexcept;
 
-// The read-only grids of one gene, shared by every case.
+// The read-only grids of one gene, shared by every case, and how its loops
+// end.
 struct gene_program {
-  const char* arg1_grids;  // du_count entries of 25 cells
+  grid_shape shape;
+  const char* arg1_grids;  // du_count entries of shape.cells cells
   const char* arg2_grids;
   const int* du_level;
   const int* du_slot;
   int du_count;
+  int iteration_limit;
 };
 
 // The grids of one gene that the interpreter overwrites on one case.
 struct gene_case_grids {
-  char* expression;  // 25 cells
-  char* loop_grids;  // du_count entries of 25 cells
+  char* expression;  // shape.cells cells
+  char* loop_grids;  // du_count entries of shape.cells cells
   char* arg1_grids;
   char* arg2_grids;
 };

@@ -5,7 +5,7 @@ namespace stackgep {
 int score_case(const stack_cells& result) noexcept {
   const int m = correct_run(result);
   if (m == stack_capacity) {
-    return solved_case_points;
+    return classic::solved_case_points;
   }
   if (m == 0) {
     return result[0] == empty_cell ? 1 : 0;
@@ -13,12 +13,14 @@ int score_case(const stack_cells& result) noexcept {
   return result[m] == empty_cell ? 2 : 0;
 }
 
-void score_population(const final_stacks& results, fitness_scores& scores) noexcept {
+void score_population(const final_stacks& results, int case_count,
+                      fitness_scores& scores) noexcept {
   start_scores(scores);
-  for (int k = 0; k < population_size; ++k) {
+  const int population = static_cast<int>(scores.fitness_values.size());
+  for (int k = 0; k < population; ++k) {
     double sum = 0.0;
     for (int c = 0; c < case_count; ++c) {
-      sum += score_case(results[work_index(c, k)]);
+      sum += score_case(results[static_cast<std::size_t>(work_index(c, k, population))]);
     }
     enter_fitness(scores, k, sum);
   }

@@ -4,26 +4,32 @@
 // enter_fitness, so they share one rule for the best.
 #pragma once
 
-#include <array>
+#include <algorithm>
+#include <vector>
 
 #include "blockworld/world.hpp"
-#include "settings/classic.hpp"
+#include "settings/experiment.hpp"
 
 namespace stackgep {
 
 struct fitness_scores {
-  std::array<double, population_size> fitness_values{};
+  // One per chromosome of the population.
+  std::vector<double> fitness_values;
   double best_fitness = 0.0;
   int best_index = 0;
+
+  fitness_scores() = default;
+  explicit fitness_scores(int population) : fitness_values(static_cast<std::size_t>(population)) {}
 };
 
 // Chromosome k's place on case c among the final stacks (and the working
 // worlds that leave them): case by case.
-[[nodiscard]] constexpr int work_index(int fitness_case, int chromosome) noexcept {
-  return fitness_case * population_size + chromosome;
+[[nodiscard]] constexpr int work_index(int fitness_case, int chromosome, int population) noexcept {
+  return fitness_case * population + chromosome;
 }
 
-using final_stacks = std::array<stack_cells, case_count * population_size>;
+// One final stack per case and chromosome, at work_index.
+using final_stacks = std::vector<stack_cells>;
 
 // solved_case_points (3) for the complete word, 2 for a correct beginning
 // with nothing on it, 1 for the empty stack, 0 otherwise (a failed case
@@ -32,7 +38,7 @@ using final_stacks = std::array<stack_cells, case_count * population_size>;
 
 // Every fitness 0 and chromosome 0 the best, before the first is entered.
 inline void start_scores(fitness_scores& scores) noexcept {
-  scores.fitness_values.fill(0.0);
+  std::fill(scores.fitness_values.begin(), scores.fitness_values.end(), 0.0);
   scores.best_fitness = 0.0;
   scores.best_index = 0;
 }
@@ -41,15 +47,22 @@ inline void start_scores(fitness_scores& scores) noexcept {
 // at least as high as the best so far becomes the best, so among equal best
 // values the highest index wins.
 inline void enter_fitness(fitness_scores& scores, int chromosome, double sum) noexcept {
-  scores.fitness_values[chromosome] = sum;
+  scores.fitness_values[static_cast<std::size_t>(chromosome)] = sum;
   if (sum >= scores.best_fitness) {
     scores.best_fitness = sum;
     scores.best_index = chromosome;
   }
 }
 
-// Scores every chromosome from its final stacks, case 0 first, as a double
-// sum.
-void score_population(const final_stacks& results, fitness_scores& scores) noexcept;
+// Whether a best fitness makes its run a success (and its chromosome the
+// solution to report): it reaches the experiment's maximum fitness, which in
+// the classic experiment is the most a chromosome can score.
+[[nodiscard]] inline bool is_solution(double best_fitness, const experiment& e) noexcept {
+  return best_fitness >= static_cast<double>(e.max_fitness);
+}
+
+// Scores every chromosome of `scores` from its final stacks on `case_count`
+// cases, case 0 first, as a double sum.
+void score_population(const final_stacks& results, int case_count, fitness_scores& scores) noexcept;
 
 }  // namespace stackgep

@@ -1,7 +1,5 @@
 #include "evaluation/single_run.hpp"
 
-#include <cstring>
-
 #include "evaluation/interpreter.hpp"
 
 namespace stackgep {
@@ -12,50 +10,55 @@ namespace {
 // inlined, so that the plain run costs no call more than before the observed
 // one existed.
 template <typename Run>
-[[gnu::always_inline]] inline bool on_case_copies(const expressed_gene& gene, Run run) {
+[[gnu::always_inline]] inline bool on_case_copies(const expressed_gene& gene, int iteration_limit,
+                                                  Run run) {
   // The case copies that the interpreter overwrites. It reads only the
   // entries of the gene's loops, so only they are copied (and only they need
-  // to have been written), grid by grid at the fixed grid size.
-  std::array<char, grid_cells> grid = gene.grid;
-  std::array<char, max_do_until_nodes * grid_cells> loop_grids;
-  std::array<char, max_do_until_nodes * grid_cells> arg1_grids;
-  std::array<char, max_do_until_nodes * grid_cells> arg2_grids;
-  for (int n = 0; n < gene.du_count; ++n) {
-    const int first = n * grid_cells;
-    std::memcpy(loop_grids.data() + first, gene.loop_grids.data() + first, grid_cells);
-    std::memcpy(arg1_grids.data() + first, gene.arg1_grids.data() + first, grid_cells);
-    std::memcpy(arg2_grids.data() + first, gene.arg2_grids.data() + first, grid_cells);
-  }
-  const gene_program program{gene.arg1_grids.data(), gene.arg2_grids.data(), gene.du_level.data(),
-                             gene.du_slot.data(), gene.du_count};
+  // to have been written), at the gene's grid size.
+  const int cells = gene.shape.cells;
+  std::array<char, gene_grid_room> grid;
+  copy_cells(grid.data(), gene.grid.data(), cells);
+  std::array<char, gene_loops_room> loop_grids;
+  std::array<char, gene_loops_room> arg1_grids;
+  std::array<char, gene_loops_room> arg2_grids;
+  const int used = gene.du_count * cells;
+  copy_cells(loop_grids.data(), gene.loop_grids.data(), used);
+  copy_cells(arg1_grids.data(), gene.arg1_grids.data(), used);
+  copy_cells(arg2_grids.data(), gene.arg2_grids.data(), used);
+  const gene_program program{gene.shape,           gene.arg1_grids.data(), gene.arg2_grids.data(),
+                             gene.du_level.data(), gene.du_slot.data(),    gene.du_count,
+                             iteration_limit};
   const gene_case_grids grids{grid.data(), loop_grids.data(), arg1_grids.data(), arg2_grids.data()};
   return run(program, grids);
 }
 
 }  // namespace
 
-bool run_expressed_gene(const expressed_gene& gene, world& w, loop_ending ending) noexcept {
+bool run_expressed_gene(const expressed_gene& gene, world& w, int iteration_limit,
+                        loop_ending ending) noexcept {
   return on_case_copies(
-      gene, [&w, ending](const gene_program& program, const gene_case_grids& grids) noexcept {
+      gene, iteration_limit,
+      [&w, ending](const gene_program& program, const gene_case_grids& grids) noexcept {
         return run_gene(program, grids, w, ending);
       });
 }
 
-bool run_expressed_gene(const expressed_gene& gene, world& w, interpreter_observer& observer) {
-  return on_case_copies(gene,
+bool run_expressed_gene(const expressed_gene& gene, world& w, int iteration_limit,
+                        interpreter_observer& observer) {
+  return on_case_copies(gene, iteration_limit,
                         [&w, &observer](const gene_program& program, const gene_case_grids& grids) {
                           return run_gene(program, grids, w, observer);
                         });
 }
 
-case_outcome run_chromosome(std::span<const char, chromosome_length> chromosome,
-                            const stack_cells& start) noexcept {
+case_outcome run_chromosome(chromosome_symbols chromosome, const stack_cells& start,
+                            const experiment& e) noexcept {
   world w = make_world(start);
   case_outcome outcome;
-  for (int j = 0; j < gene_count; ++j) {
-    const expressed_gene gene =
-        express_gene(gene_symbols(chromosome.data() + j * gene_length, gene_length));
-    if (!run_expressed_gene(gene, w)) {
+  for (int j = 0; j < e.genes; ++j) {
+    const expressed_gene gene = express_gene(chromosome.subspan(
+        static_cast<std::size_t>(j * e.gene_length), static_cast<std::size_t>(e.gene_length)));
+    if (!run_expressed_gene(gene, w, e.iteration_limit)) {
       outcome.failed = true;
       outcome.final_stack.fill(failure_marker);
       return outcome;

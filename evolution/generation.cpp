@@ -7,6 +7,7 @@
 #include "evolution/recombination.hpp"
 #include "evolution/selection.hpp"
 #include "evolution/transposition.hpp"
+#include "platform/short_copies.hpp"
 #include "random/draw_stream.hpp"
 
 namespace stackgep {
@@ -20,18 +21,18 @@ int viable_count(const fitness_scores& scores) noexcept {
 
 void record_generation(const generation_context& context) noexcept {
   const int g = context.generation_index;
-  context.records.best_fitness_history[g] = context.scores.best_fitness;
-  std::copy_n(
-      context.population.symbols().begin() + population_index(context.scores.best_index, 0, 0),
-      chromosome_length, context.records.best_chromosome_history[g].begin());
+  context.records.best_fitness_history[static_cast<std::size_t>(g)] = context.scores.best_fitness;
+  const chromosome_symbols best = context.population.chromosome(context.scores.best_index);
+  copy_short_run(best.data(), context.records.best_chromosome(g).data(),
+                 static_cast<int>(best.size()));
 }
 
 }  // namespace
 
 generation_outcome decide_outcome(const fitness_scores& scores, double average_fitness,
-                                  int generation_index) noexcept {
+                                  int generation_index, const experiment& e) noexcept {
   if (average_fitness > 0.0) {
-    if (generation_index > 0 || viable_count(scores) >= viable_minimum) {
+    if (generation_index > 0 || viable_count(scores) >= e.viable_minimum) {
       return generation_outcome::bred;
     }
     return generation_outcome::refilled;
@@ -40,52 +41,56 @@ generation_outcome decide_outcome(const fitness_scores& scores, double average_f
 }
 
 void refill_first_generation(const generation_context& context) {
+  const experiment& e = context.e;
   const fitness_scores& scores = context.scores;
   random_generator& random = context.random;
-  context.population.change_codes([&scores, &random](population_codes& codes) {
-    population_codes refill{};
+  std::vector<int>& kept = context.areas.population_copy;
+  context.population.change_codes([&e, &scores, &random, &kept](population_codes codes) {
     int viable = 0;
-    for (int i = 0; i < population_size; ++i) {
-      if (scores.fitness_values[i] > 0.0) {
-        std::copy_n(codes.begin() + population_index(i, 0, 0), chromosome_length,
-                    refill.begin() + population_index(viable, 0, 0));
+    for (int i = 0; i < e.population; ++i) {
+      if (scores.fitness_values[static_cast<std::size_t>(i)] > 0.0) {
+        copy_short_run(codes.data() + e.population_index(i, 0, 0),
+                       kept.data() + e.population_index(viable, 0, 0), e.chromosome_length);
         ++viable;
       }
     }
-    draw_population_codes(random, codes);
-    std::copy(codes.begin() + population_index(viable, 0, 0), codes.end(),
-              refill.begin() + population_index(viable, 0, 0));
-    codes = refill;
+    // The fresh population with all its draws; its first rows give way to
+    // the viable ones.
+    draw_population_codes(random, e, codes);
+    std::copy_n(kept.begin(), e.population_index(viable, 0, 0), codes.begin());
   });
 }
 
 void breed_next_population(const generation_context& context,
                            const generation_statistics& statistics) {
+  const experiment& e = context.e;
   const fitness_scores& scores = context.scores;
   random_generator& random = context.random;
-  context.population.change_codes([&scores, &statistics, &random](population_codes& codes) {
-    select_by_roulette(scores, statistics, random, codes);
-    // The operators that make single draws share a stream of draws between
-    // the runs of selection and mutation.
-    with_draw_stream(random, [&codes](draw_stream& draws) {
-      transpose_root_insertion(draws, codes);
-      transpose_insertion(draws, codes);
-    });
-    mutate_points(random, codes);
-    with_draw_stream(random, [&codes](draw_stream& draws) {
-      transpose_gene(draws, codes);
-      recombine_one_point(draws, codes);
-      recombine_genes(draws, codes);
-    });
-  });
+  breeding_areas& areas = context.areas;
+  context.population.change_codes(
+      [&e, &scores, &statistics, &random, &areas](population_codes codes) {
+        select_by_roulette(scores, statistics, random, e, codes, areas);
+        // The operators that make single draws share a stream of draws
+        // between the runs of selection and mutation.
+        with_draw_stream(random, [&e, codes, &areas](draw_stream& draws) {
+          transpose_root_insertion(draws, e, codes, areas);
+          transpose_insertion(draws, e, codes, areas);
+        });
+        mutate_points(random, e, codes, areas);
+        with_draw_stream(random, [&e, codes, &areas](draw_stream& draws) {
+          transpose_gene(draws, e, codes, areas);
+          recombine_one_point(draws, e, codes, areas);
+          recombine_genes(draws, e, codes, areas);
+        });
+      });
   ++context.generation_index;
 }
 
 generation_outcome finish_generation(const generation_context& context,
                                      generation_statistics& statistics) {
-  statistics = compute_statistics(context.scores);
-  const generation_outcome outcome =
-      decide_outcome(context.scores, statistics.average_fitness, context.generation_index);
+  compute_statistics(context.scores, context.e, statistics);
+  const generation_outcome outcome = decide_outcome(context.scores, statistics.average_fitness,
+                                                    context.generation_index, context.e);
   switch (outcome) {
     case generation_outcome::bred:
       record_generation(context);
@@ -95,10 +100,10 @@ generation_outcome finish_generation(const generation_context& context,
       refill_first_generation(context);
       break;
     case generation_outcome::regenerated:
-      draw_population(context.random, context.population);
+      draw_population(context.random, context.e, context.population);
       break;
     case generation_outcome::extinct:
-      context.generation_index = generation_count;
+      context.generation_index = context.e.generations;
       break;
   }
   return outcome;

@@ -6,6 +6,7 @@
 
 #include "chromosome/population.hpp"
 #include "evaluation/scoring.hpp"
+#include "evolution/breeding_areas.hpp"
 #include "evolution/run_records.hpp"
 #include "evolution/statistics.hpp"
 #include "random/generator.hpp"
@@ -21,16 +22,18 @@ enum class generation_outcome {
 
 // Which outcome a pass takes.
 [[nodiscard]] generation_outcome decide_outcome(const fitness_scores& scores,
-                                                double average_fitness,
-                                                int generation_index) noexcept;
+                                                double average_fitness, int generation_index,
+                                                const experiment& e) noexcept;
 
 // Everything of the run that closing a generation reads or changes.
 struct generation_context {
+  const experiment& e;
   const fitness_scores& scores;
   population_store& population;
   run_records& records;
   int& generation_index;
   random_generator& random;
+  breeding_areas& areas;
 };
 
 // Keeps the viable chromosomes of generation 0 packed in the first rows and
@@ -44,7 +47,7 @@ void breed_next_population(const generation_context& context,
 
 // Computes the statistics and takes the pass's one outcome. A fresh
 // population (refilled, regenerated) is drawn here; an extinct run is ended
-// by setting the generation index to generation_count.
+// by setting the generation index to the experiment's generations.
 generation_outcome finish_generation(const generation_context& context,
                                      generation_statistics& statistics);
 

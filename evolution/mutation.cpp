@@ -1,7 +1,8 @@
 #include "evolution/mutation.hpp"
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "random/draw_runs.hpp"
 
@@ -13,29 +14,19 @@ namespace {
 // position's set, so every code must be a single digit.
 static_assert(code_count <= 9, "codes are drawn modulo 10");
 
-// The codes each position of the population may take, one bit each: any code
-// in a head, a terminal in a tail.
-constexpr std::array<std::uint16_t, population_length> codes_of_position = [] {
-  std::array<std::uint16_t, population_length> codes{};
-  for (int x = 0; x < population_length; ++x) {
-    const int lowest =
-        (x % chromosome_length) % gene_length < head_length ? 1 : function_code_count + 1;
-    codes[x] = static_cast<std::uint16_t>(((1u << (code_count + 1)) - 1) & ~((1u << lowest) - 1));
-  }
-  return codes;
-}();
-
-// The codes position x may take other than the present one.
-unsigned allowed_codes(int x, int present) noexcept {
+// The codes a position may take other than the present one, from the codes
+// of its position.
+unsigned allowed_codes(unsigned position_codes, int present) noexcept {
   const bool has_bit = present >= 0 && present <= code_count;
-  return codes_of_position[x] & ~(static_cast<unsigned>(has_bit) << (present & 15));
+  return position_codes & ~(static_cast<unsigned>(has_bit) << (present & 15));
 }
 
 }  // namespace
 
-void mutate_points(random_generator& random, population_codes& codes) noexcept {
-  std::array<int, mutation_points> points{};
-  random_run_between(random, 1, population_length, 0, points);
+void mutate_points(random_generator& random, const experiment& e, population_codes codes,
+                   breeding_areas& areas) noexcept {
+  const int point_count = e.mutation_points;
+  random_run_between(random, 1, e.population_length, 0, areas.points);
 
   // Each position in turn draws in lowest..code_count (any code in a head, a
   // terminal in a tail) until the code differs from the one there at that
@@ -43,36 +34,48 @@ void mutate_points(random_generator& random, population_codes& codes) noexcept {
   // whose present codes are all known before the stretch starts; over a
   // stretch the draws form one run, each draw tested against its point's
   // allowed codes and an accepted one moving on to the next point.
-  std::array<int, mutation_points> places{};
-  std::array<unsigned, mutation_points> allowed{};
-  std::array<int, mutation_points> drawn{};
+  //
   // A position's mark is the number of the stretch that last took it: one
   // byte per position, so that looking up one position waits on no store but
-  // one to the same position.
-  std::array<std::uint8_t, population_length> taken_in{};
-  static_assert(mutation_points < 256, "a stretch's number fits a byte");
-  std::uint8_t stretch = 0;
+  // one to the same position. The numbers go on from one breeding to the
+  // next; when they run out, every mark is cleared and numbering starts
+  // again. The areas are read through local pointers: a byte store may
+  // change any memory as far as the compiler knows, and would otherwise make
+  // it load every area's place again after each mark.
+  const int* points = areas.points.data();
+  int* places = areas.places.data();
+  unsigned* allowed = areas.allowed.data();
+  int* drawn = areas.drawn.data();
+  std::uint8_t* taken_in = areas.taken_in.data();
+  const std::uint16_t* codes_of_position = areas.codes_of_position.data();
+  int* population = codes.data();
+  std::uint8_t stretch = areas.last_stretch;
   int first = 0;
-  while (first < mutation_points) {
+  while (first < point_count) {
+    if (stretch == std::numeric_limits<std::uint8_t>::max()) {
+      std::fill(areas.taken_in.begin(), areas.taken_in.end(), std::uint8_t{0});
+      stretch = 0;
+    }
     ++stretch;
     int end = first;
-    for (; end < mutation_points; ++end) {
+    for (; end < point_count; ++end) {
       const int x = points[end] - 1;
       if (taken_in[x] == stretch) {
         break;
       }
       taken_in[x] = stretch;
       places[end] = x;
-      allowed[end] = allowed_codes(x, codes[x]);
+      allowed[end] = allowed_codes(codes_of_position[x], population[x]);
     }
     const auto stretch_length = static_cast<std::size_t>(end - first);
-    draw_allowed(random, std::span<const unsigned>(allowed.data() + first, stretch_length),
-                 std::span<int>(drawn.data() + first, stretch_length));
+    draw_allowed(random, std::span<const unsigned>(allowed + first, stretch_length),
+                 std::span<int>(drawn + first, stretch_length));
     for (int n = first; n < end; ++n) {
-      codes[places[n]] = drawn[n];
+      population[places[n]] = drawn[n];
     }
     first = end;
   }
+  areas.last_stretch = stretch;
 }
 
 }  // namespace stackgep

@@ -2,74 +2,133 @@
 
 #include <algorithm>
 
+#include "platform/short_copies.hpp"
+#include "platform/wide_vector_code.hpp"
 #include "random/draw_runs.hpp"
 
 namespace stackgep {
 
-roulette_wheel build_roulette_wheel(const std::array<double, population_size>& fitness_values,
-                                    double average_fitness, double relative_fitness_sum) noexcept {
+namespace {
+
+// Wheels of at most this many chromosomes count the bounds below a spin;
+// larger ones bisect.
+constexpr int counted_wheel = 64;
+
+}  // namespace
+
+void build_roulette_wheel(std::span<const double> fitness_values, double average_fitness,
+                          double relative_fitness_sum, double wheel_size, std::span<double> shares,
+                          std::span<int> wheel) noexcept {
+  const std::size_t population = fitness_values.size();
   // Mathematically the fitness sum, but this product can differ from it in the
   // last bits, and the wheel depends on those bits.
   const double divisor = average_fitness * relative_fitness_sum;
   // Each bound truncates a sum that holds the bound before it, a chain of
-  // conversions thirty long. Mostly the truncation of that sum is the bound
-  // before plus the truncated share, so those whole-number sums are taken as
-  // the wheel and then checked, each against the exact sum of its share and
-  // the bound before, all independently of one another; where one differs,
-  // the chain is followed bound by bound.
-  std::array<double, population_size> shares{};
+  // conversions as long as the population. Mostly the truncation of that sum
+  // is the bound before plus the truncated share, so those whole-number sums
+  // are taken as the wheel and then checked, each against the exact sum of
+  // its share and the bound before, all independently of one another; where
+  // one differs, the chain is followed bound by bound.
   bool whole = true;
-  for (int i = 0; i < population_size; ++i) {
+  for (std::size_t i = 0; i < population; ++i) {
     shares[i] = fitness_values[i] * wheel_size / divisor;
     whole = whole && shares[i] >= 0.0 && shares[i] < 1e7;
   }
-  roulette_wheel wheel{};
   if (whole) {
     int bound = 0;
-    for (int i = 0; i < population_size; ++i) {
+    for (std::size_t i = 0; i < population; ++i) {
       bound += static_cast<int>(shares[i]);
       wheel[i] = bound;
     }
     bool exact = true;
-    for (int i = 0; i < population_size; ++i) {
+    for (std::size_t i = 0; i < population; ++i) {
       const int below = i == 0 ? 0 : wheel[i - 1];
       exact = exact && static_cast<int>(shares[i] + static_cast<double>(below)) == wheel[i];
     }
     if (exact) {
-      return wheel;
+      return;
     }
   }
   int bound = 0;
-  for (int i = 0; i < population_size; ++i) {
+  for (std::size_t i = 0; i < population; ++i) {
     bound = static_cast<int>(shares[i] + static_cast<double>(bound));
     wheel[i] = bound;
   }
-  return wheel;
 }
 
-int chromosome_at(const roulette_wheel& wheel, int spin) noexcept {
+int chromosome_at(std::span<const int> wheel, int spin) noexcept {
+  const int population = static_cast<int>(wheel.size());
   // The bounds never decrease, so the first chromosome whose bound reaches the
-  // spin comes after exactly the bounds below it; counting them needs no
-  // branch.
+  // spin comes after exactly the bounds below it. A small wheel counts them
+  // without a branch; a large one finds the first by bisection.
   int below = 0;
-  for (const int bound : wheel) {
-    below += bound < spin ? 1 : 0;
+  if (population <= counted_wheel) {
+    for (const int bound : wheel) {
+      below += bound < spin ? 1 : 0;
+    }
+  } else {
+    below = static_cast<int>(std::lower_bound(wheel.begin(), wheel.end(), spin) - wheel.begin());
   }
-  return below < population_size ? below : population_size - 1;
+  return below < population ? below : population - 1;
 }
+
+namespace {
+
+STACKGEP_WIDE_VECTORS_BEGIN
+
+// Every row a copy of the chromosome its spin selects, as chromosome_at
+// finds it: the wheel's bounds below a spin are counted sixteen at a time (the
+// wheel is padded with the largest int to a multiple of sixteen), and the
+// codes copied sixteen at a time, the last ones through a mask.
+void select_rows_wide(const int* padded_wheel, int padded_length, int population, const int* spins,
+                      const int* old, int* rows, int length) noexcept {
+  const auto rest = static_cast<__mmask16>((1u << (length % 16)) - 1u);
+  for (int k = 0; k < population; ++k) {
+    const __m512i spin = _mm512_set1_epi32(spins[k]);
+    int below = 0;
+    for (int first = 0; first < padded_length; first += 16) {
+      below += static_cast<int>(_mm_popcnt_u32(_mm512_cmplt_epi32_mask(
+          _mm512_loadu_si512(static_cast<const void*>(padded_wheel + first)), spin)));
+    }
+    const int* from = old + (below < population ? below : population - 1) * length;
+    int* to = rows + k * length;
+    int n = 0;
+    for (; n + 16 <= length; n += 16) {
+      _mm512_storeu_si512(static_cast<void*>(to + n),
+                          _mm512_loadu_si512(static_cast<const void*>(from + n)));
+    }
+    _mm512_mask_storeu_epi32(to + n, rest, _mm512_maskz_loadu_epi32(rest, from + n));
+  }
+}
+
+STACKGEP_WIDE_VECTORS_END
+
+}  // namespace
 
 void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
-                        random_generator& random, population_codes& codes) noexcept {
-  const roulette_wheel wheel = build_roulette_wheel(
-      scores.fitness_values, statistics.average_fitness, statistics.relative_fitness_sum);
-  const int total = wheel[population_size - 1];
-  std::array<int, population_size> spins{};
-  random_run_between(random, 1, total, 0, spins);
-  const population_codes old = codes;
-  for (int k = 0; k < population_size; ++k) {
+                        random_generator& random, const experiment& e, population_codes codes,
+                        breeding_areas& areas) noexcept {
+  const std::span<int> wheel(areas.wheel.data(), static_cast<std::size_t>(e.population));
+  build_roulette_wheel(scores.fitness_values, statistics.average_fitness,
+                       statistics.relative_fitness_sum, e.wheel_size, areas.shares, wheel);
+  const int total = wheel.back();
+  random_run_between(random, 1, total, 0, areas.spins);
+  std::copy(codes.begin(), codes.end(), areas.population_copy.begin());
+  // Read through locals: the copies may change any memory as far as the
+  // compiler knows.
+  const int population = e.population;
+  const int length = e.chromosome_length;
+  const int* old = areas.population_copy.data();
+  const int* spins = areas.spins.data();
+  int* rows = codes.data();
+  if (wide_vectors_available() && population <= counted_wheel) {
+    select_rows_wide(areas.wheel.data(), static_cast<int>(areas.wheel.size()), population, spins,
+                     old, rows, length);
+    return;
+  }
+  for (int k = 0; k < population; ++k) {
     const int selected = chromosome_at(wheel, spins[k]);
-    std::copy_n(old.begin() + population_index(selected, 0, 0), chromosome_length,
-                codes.begin() + population_index(k, 0, 0));
+    copy_short_run(old + selected * length, rows + k * length, length);
   }
 }
 
@@ -78,7 +137,7 @@ void insert_elite(int generation_index, const run_records& records,
   if (generation_index < 1) {
     return;
   }
-  population.place_chromosome(0, records.best_chromosome_history[generation_index - 1]);
+  population.place_chromosome(0, records.best_chromosome(generation_index - 1));
 }
 
 }  // namespace stackgep

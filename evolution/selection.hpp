@@ -2,33 +2,35 @@
 // previous generation's best chromosome back into row 0.
 #pragma once
 
-#include <array>
+#include <span>
 
 #include "chromosome/population.hpp"
 #include "evaluation/scoring.hpp"
+#include "evolution/breeding_areas.hpp"
 #include "evolution/run_records.hpp"
 #include "evolution/statistics.hpp"
 #include "random/generator.hpp"
 
 namespace stackgep {
 
-using roulette_wheel = std::array<int, population_size>;
-
-// Entry i is the inclusive upper slot bound of chromosome i on a wheel of
-// nominally wheel_size slots. The divisor is average x relative sum, and each
-// bound truncates the quotient plus the previous bound, both as doubles; the
-// bounds depend on the last bits of that arithmetic, so it is kept exactly.
-[[nodiscard]] roulette_wheel build_roulette_wheel(
-    const std::array<double, population_size>& fitness_values, double average_fitness,
-    double relative_fitness_sum) noexcept;
+// Writes into `wheel` (one entry per chromosome) the inclusive upper slot
+// bound of each chromosome on a wheel of nominally wheel_size slots, using
+// `shares` (as many) for the shares. The divisor is average x relative sum,
+// and each bound truncates the quotient plus the previous bound, both as
+// doubles; the bounds depend on the last bits of that arithmetic, so it is
+// kept exactly.
+void build_roulette_wheel(std::span<const double> fitness_values, double average_fitness,
+                          double relative_fitness_sum, double wheel_size, std::span<double> shares,
+                          std::span<int> wheel) noexcept;
 
 // The chromosome that owns slot `spin`: the first whose bound reaches it.
-[[nodiscard]] int chromosome_at(const roulette_wheel& wheel, int spin) noexcept;
+[[nodiscard]] int chromosome_at(std::span<const int> wheel, int spin) noexcept;
 
 // Draws a spin for every row, then fills every row with a copy of the
 // chromosome its spin selected.
 void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
-                        random_generator& random, population_codes& codes) noexcept;
+                        random_generator& random, const experiment& e, population_codes codes,
+                        breeding_areas& areas) noexcept;
 
 // From generation 1 on: row 0 becomes the previous generation's recorded best
 // chromosome, its codes taken from the recorded symbols ("A" becomes code 4).

@@ -2,22 +2,24 @@
 // chromosome relative to it, which size the roulette wheel.
 #pragma once
 
-#include <array>
+#include <vector>
 
 #include "evaluation/scoring.hpp"
-#include "settings/classic.hpp"
 
 namespace stackgep {
 
 struct generation_statistics {
   double average_fitness = 0.0;
-  std::array<double, population_size> relative_fitness{};
+  std::vector<double> relative_fitness;  // one per chromosome
   double relative_fitness_sum = 0.0;
 };
 
-// The average is the index-ordered sum times the stored constant
-// 1 / population_size, not a division; the relative values and their sum
-// follow in index order.
-[[nodiscard]] generation_statistics compute_statistics(const fitness_scores& scores) noexcept;
+// The average is the index-ordered sum times the experiment's stored
+// reciprocal of the population size, not a division; the relative values and
+// their sum follow in index order.
+void compute_statistics(const fitness_scores& scores, const experiment& e,
+                        generation_statistics& statistics);
+[[nodiscard]] generation_statistics compute_statistics(const fitness_scores& scores,
+                                                       const experiment& e);
 
 }  // namespace stackgep

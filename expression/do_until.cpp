@@ -8,20 +8,40 @@ namespace stackgep {
 
 namespace {
 
-// Cells kept unmasked, one bit per cell.
-using kept_cells = std::uint32_t;
-static_assert(grid_cells <= 32, "a grid's cells fit the bits of kept_cells");
+// Cells kept unmasked, one bit each, for grids of up to most_grid_cells.
+class kept_cells {
+ public:
+  void keep(int cell) noexcept { words_[cell / 64] |= std::uint64_t{1} << (cell % 64); }
+  void keep(const kept_cells& other) noexcept {
+    for (std::size_t w = 0; w < words_.size(); ++w) {
+      words_[w] |= other.words_[w];
+    }
+  }
+  [[nodiscard]] bool kept(int cell) const noexcept {
+    return (words_[cell / 64] >> (cell % 64) & 1u) != 0;
+  }
+  // The bits of cells first..first + 7; first is a multiple of eight, so the
+  // eight lie in one word.
+  [[nodiscard]] unsigned byte_at(int first) const noexcept {
+    return static_cast<unsigned>(words_[first / 64] >> (first % 64)) & 0xFFu;
+  }
+
+ private:
+  std::array<std::uint64_t, (most_grid_cells + 63) / 64> words_{};
+};
 
 // Where the arguments of the cells of a grid start: entry (L, s) is the sum of
 // the arities of slots 0..s-1 of level L, which is the slot on level L + 1 of
-// the first argument of cell (L, s); entry (L, 5) is the level's total.
+// the first argument of cell (L, s); entry (L, slots) is the level's total.
 struct argument_starts {
-  std::array<std::array<int, grid_slots + 1>, grid_levels> start{};
+  static constexpr int most_levels = most_head_length + 1;
+  std::array<std::array<int, most_levels + 1>, most_levels> start;
 
-  explicit argument_starts(const_grid_view grid) noexcept {
-    for (int level = 0; level < grid_levels; ++level) {
-      for (int slot = 0; slot < grid_slots; ++slot) {
-        start[level][slot + 1] = start[level][slot] + arity_of(grid[grid_cell(level, slot)]);
+  argument_starts(const_grid_view grid, grid_shape shape) noexcept {
+    for (int level = 0; level < shape.levels; ++level) {
+      start[level][0] = 0;
+      for (int slot = 0; slot < shape.slots; ++slot) {
+        start[level][slot + 1] = start[level][slot] + arity_of(grid[shape.cell(level, slot)]);
       }
     }
   }
@@ -29,17 +49,19 @@ struct argument_starts {
 
 // The sub-tree rooted at (level, slot). The arguments of a level's run of
 // cells are a run on the next level, so the sub-tree is one run per level.
-kept_cells subtree(const argument_starts& arguments, int level, int slot) noexcept {
-  kept_cells kept = 0;
+kept_cells subtree(const argument_starts& arguments, grid_shape shape, int level,
+                   int slot) noexcept {
+  kept_cells kept;
   int first = slot;
   int end = slot + 1;
-  for (int l = level; l < grid_levels && first < end; ++l) {
+  for (int l = level; l < shape.levels && first < end; ++l) {
     for (int s = first; s < end; ++s) {
-      kept |= 1u << grid_cell(l, s);
+      kept.keep(shape.cell(l, s));
     }
-    // A level never holds more than five cells, whatever the grid's symbols.
-    const int next_first = std::min(arguments.start[l][first], grid_slots);
-    end = std::min(arguments.start[l][end], grid_slots);
+    // A level never holds more cells than it has slots, whatever the grid's
+    // symbols.
+    const int next_first = std::min(arguments.start[l][first], shape.slots);
+    end = std::min(arguments.start[l][end], shape.slots);
     first = next_first;
   }
   return kept;
@@ -66,75 +88,93 @@ std::uint64_t cells_word(const char* cells) noexcept {
 }
 
 // Copies the grid into `out`, every expressed cell that is not kept masked.
-void mask_grid(const_grid_view grid, const std::array<char, grid_cells>& markers, kept_cells kept,
+void mask_grid(const_grid_view grid, const char* markers, const kept_cells& kept, int cells,
                char* out) noexcept {
-  constexpr int whole_words = grid_cells / word_cells;
+  const int whole_words = cells / word_cells;
   for (int w = 0; w < whole_words; ++w) {
     const int first = w * word_cells;
     std::uint64_t mask = 0;
-    std::memcpy(&mask, byte_masks[kept >> first & 0xFFu].data(), sizeof mask);
+    std::memcpy(&mask, byte_masks[kept.byte_at(first)].data(), sizeof mask);
     const std::uint64_t word =
-        (cells_word(grid.data() + first) & mask) | (cells_word(markers.data() + first) & ~mask);
+        (cells_word(grid.data() + first) & mask) | (cells_word(markers + first) & ~mask);
     std::memcpy(out + first, &word, sizeof word);
   }
-  constexpr int last = grid_cells - 1;
-  out[last] = (kept >> last & 1u) != 0 ? grid[last] : markers[last];
+  for (int cell = whole_words * word_cells; cell < cells; ++cell) {
+    out[cell] = kept.kept(cell) ? grid[cell] : markers[cell];
+  }
 }
 
 }  // namespace
 
-void decompose_gene(const_grid_view grid, int du_count, const gene_do_until_view& out) noexcept {
+void decompose_gene(const_grid_view grid, grid_shape shape, int du_count,
+                    const gene_do_until_view& out) noexcept {
   if (du_count <= 0) {
     return;
   }
-  const argument_starts arguments(grid);
-  std::array<char, grid_cells> markers{};
-  for (int cell = 0; cell < grid_cells; ++cell) {
+  const argument_starts arguments(grid, shape);
+  std::array<char, most_grid_cells> markers;
+  for (int cell = 0; cell < shape.cells; ++cell) {
     markers[cell] = arity_marker(grid[cell]);
   }
   // Execution order: deepest level first, left to right within a level.
   const int entries = static_cast<int>(out.level.size());
   int n = 0;
-  for (int level = grid_levels - 1; level >= 0; --level) {
-    for (int slot = 0; slot < grid_slots && n < entries; ++slot) {
-      const int node_cell = grid_cell(level, slot);
+  for (int level = shape.levels - 1; level >= 0; --level) {
+    for (int slot = 0; slot < shape.slots && n < entries; ++slot) {
+      const int node_cell = shape.cell(level, slot);
       if (grid[node_cell] != do_until_symbol) {
         continue;
       }
-      mask_grid(grid, markers, subtree(arguments, level, slot),
-                out.loop_grids.data() + n * grid_cells);
+      mask_grid(grid, markers.data(), subtree(arguments, shape, level, slot), shape.cells,
+                out.loop_grids.data() + n * shape.cells);
       // The node is the first "A" of its loop grid in row-major order: every
       // cell before it lies outside its sub-tree and is masked.
       out.level[n] = level;
       out.slot[n] = slot;
       const int first_argument = arguments.start[level][slot];
-      const kept_cells node = 1u << node_cell;
-      mask_grid(grid, markers, node | subtree(arguments, level + 1, first_argument),
-                out.arg1_grids.data() + n * grid_cells);
-      mask_grid(grid, markers, node | subtree(arguments, level + 1, first_argument + 1),
-                out.arg2_grids.data() + n * grid_cells);
+      kept_cells body;
+      body.keep(node_cell);
+      kept_cells condition = body;
+      body.keep(subtree(arguments, shape, level + 1, first_argument));
+      condition.keep(subtree(arguments, shape, level + 1, first_argument + 1));
+      mask_grid(grid, markers.data(), body, shape.cells, out.arg1_grids.data() + n * shape.cells);
+      mask_grid(grid, markers.data(), condition, shape.cells,
+                out.arg2_grids.data() + n * shape.cells);
       ++n;
     }
   }
 }
 
-void decompose_population(const expression_areas& expression, do_until_areas& areas) noexcept {
-  areas.du_loop_grids.fill(0);
-  areas.du_arg1_grids.fill(0);
-  areas.du_arg2_grids.fill(0);
-  areas.du_level.fill(0);
-  areas.du_slot.fill(0);
+do_until_areas::do_until_areas(const experiment& e)
+    : shape(e.head),
+      entries_per_gene(e.head),
+      du_loop_grids(static_cast<std::size_t>(e.gene_total * entries_per_gene * shape.cells)),
+      du_arg1_grids(du_loop_grids.size()),
+      du_arg2_grids(du_loop_grids.size()),
+      du_level(static_cast<std::size_t>(e.gene_total * entries_per_gene)),
+      du_slot(du_level.size()) {}
 
+void decompose_population(const expression_areas& expression, do_until_areas& areas) noexcept {
+  std::fill(areas.du_loop_grids.begin(), areas.du_loop_grids.end(), 0);
+  std::fill(areas.du_arg1_grids.begin(), areas.du_arg1_grids.end(), 0);
+  std::fill(areas.du_arg2_grids.begin(), areas.du_arg2_grids.end(), 0);
+  std::fill(areas.du_level.begin(), areas.du_level.end(), 0);
+  std::fill(areas.du_slot.begin(), areas.du_slot.end(), 0);
+
+  const auto gene_cells = static_cast<std::size_t>(areas.gene_length());
+  const auto entries = static_cast<std::size_t>(areas.entries_per_gene);
+  const int gene_total = static_cast<int>(expression.du_count.size());
   for (int g = 0; g < gene_total; ++g) {
-    const int offset = du_entry_offset(g, 0);
+    const int offset = areas.entry_offset(g, 0);
+    const int place = g * areas.entries_per_gene;
     const gene_do_until_view view{
-        std::span<char>(areas.du_loop_grids.data() + offset, du_gene_length),
-        std::span<char>(areas.du_arg1_grids.data() + offset, du_gene_length),
-        std::span<char>(areas.du_arg2_grids.data() + offset, du_gene_length),
-        std::span<int>(areas.du_level.data() + g * du_entries_per_gene, du_entries_per_gene),
-        std::span<int>(areas.du_slot.data() + g * du_entries_per_gene, du_entries_per_gene),
+        std::span<char>(areas.du_loop_grids.data() + offset, gene_cells),
+        std::span<char>(areas.du_arg1_grids.data() + offset, gene_cells),
+        std::span<char>(areas.du_arg2_grids.data() + offset, gene_cells),
+        std::span<int>(areas.du_level.data() + place, entries),
+        std::span<int>(areas.du_slot.data() + place, entries),
     };
-    decompose_gene(expression.grid_of(g), expression.du_count[g], view);
+    decompose_gene(expression.grid_of(g), areas.shape, expression.du_count[g], view);
   }
 }
 

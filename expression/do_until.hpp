@@ -5,17 +5,11 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "expression/expression_grid.hpp"
 
 namespace stackgep {
-
-// Room for ten loops per gene in the areas, although a gene holds at most
-// head_length "A" nodes (only head positions hold functions).
-inline constexpr int du_entries_per_gene = 10;
-static_assert(du_entries_per_gene >= head_length);
-inline constexpr int du_gene_length = du_entries_per_gene * grid_cells;
-inline constexpr int du_population_length = gene_total * du_gene_length;
 
 inline constexpr char leaf_marker = '!';
 inline constexpr char one_argument_marker = '1';
@@ -62,12 +56,7 @@ inline constexpr std::array<char, 256> arity_marker_by_character = [] {
   return marker == two_argument_marker ? 2 : (marker == one_argument_marker ? 1 : 0);
 }
 
-// Entry n of gene G in every do-until area starts at 250G + 25n.
-[[nodiscard]] constexpr int du_entry_offset(int gene, int n) noexcept {
-  return gene * du_gene_length + n * grid_cells;
-}
-
-// The entries of one gene in each area, and the place of its nodes: 25 cells
+// The entries of one gene in each area, and the place of its nodes: the cells
 // of each grid and one level and slot per entry.
 struct gene_do_until_view {
   std::span<char> loop_grids;
@@ -80,15 +69,28 @@ struct gene_do_until_view {
 // Fills the entries 0 .. du_count - 1 of one gene from its expression grid, in
 // execution order, as far as the view has entries; the other entries are left
 // as they are.
-void decompose_gene(const_grid_view grid, int du_count, const gene_do_until_view& out) noexcept;
+void decompose_gene(const_grid_view grid, grid_shape shape, int du_count,
+                    const gene_do_until_view& out) noexcept;
 
-// The do-until grids of the whole population.
+// The do-until grids of the whole population. Only head positions hold
+// functions, so a gene has at most `head` "A" nodes and as many entries.
 struct do_until_areas {
-  std::array<char, du_population_length> du_loop_grids{};
-  std::array<char, du_population_length> du_arg1_grids{};
-  std::array<char, du_population_length> du_arg2_grids{};
-  std::array<int, gene_total * du_entries_per_gene> du_level{};
-  std::array<int, gene_total * du_entries_per_gene> du_slot{};
+  explicit do_until_areas(const experiment& e);
+
+  grid_shape shape;
+  int entries_per_gene;
+  std::vector<char> du_loop_grids;
+  std::vector<char> du_arg1_grids;
+  std::vector<char> du_arg2_grids;
+  std::vector<int> du_level;
+  std::vector<int> du_slot;
+
+  // Entry n of gene G in every grid area starts at cells x (head x G + n).
+  [[nodiscard]] int entry_offset(int gene, int n) const noexcept {
+    return (gene * entries_per_gene + n) * shape.cells;
+  }
+  // The cells of one gene's entries.
+  [[nodiscard]] int gene_length() const noexcept { return entries_per_gene * shape.cells; }
 };
 
 // Clears every area and decomposes every gene of the population.

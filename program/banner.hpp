@@ -4,8 +4,13 @@
 
 #include <ostream>
 
+#include "settings/experiment.hpp"
+
 namespace stackgep {
 
-void write_banner(std::ostream& report);
+// The classic experiment's banner names its runs, generations, population and
+// maximum fitness; another experiment's banner names every other setting
+// whose value is not the classic one as well, on one more line.
+void write_banner(std::ostream& report, const experiment& e);
 
 }  // namespace stackgep

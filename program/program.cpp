@@ -15,9 +15,16 @@ namespace stackgep {
 
 namespace {
 
-// Every area of a program start, allocated once at its fixed size.
+// Every area of a program start, allocated once at the experiment's sizes.
 struct program_state {
-  explicit program_state(evaluation_mode mode) : evaluator(mode) {}
+  program_state(evaluation_mode mode, const experiment& e)
+      : population(e),
+        evaluated(e),
+        records(e),
+        cases(static_cast<std::size_t>(e.case_count)),
+        scores(e.population),
+        evaluator(mode, e),
+        breeding(e) {}
 
   population_store population;
   population_store evaluated;  // the evaluated population, kept for an observer
@@ -26,12 +33,13 @@ struct program_state {
   fitness_scores scores;
   generation_statistics statistics;
   population_evaluator evaluator;
+  breeding_areas breeding;
 };
 
-// A run succeeds when any generation recorded the maximum fitness.
-bool run_succeeded(const run_records& records) noexcept {
+// A run succeeds when any generation recorded a solution's fitness.
+bool run_succeeded(const run_records& records, const experiment& e) noexcept {
   for (const double best : records.best_fitness_history) {
-    if (best == static_cast<double>(max_fitness)) {
+    if (is_solution(best, e)) {
       return true;
     }
   }
@@ -51,8 +59,13 @@ void tell_console_failure(const watched_buffer& console, const program_streams& 
 
 }  // namespace
 
+double success_rate(int success_count, const experiment& e) noexcept {
+  // The classic report multiplies by 0.01, which is 1.0 / 100 to the last bit.
+  return success_count * (1.0 / e.runs);
+}
+
 program_result run_program(std::uint32_t seed, const program_streams& streams,
-                           pass_observer* observer, evaluation_mode mode) {
+                           pass_observer* observer, evaluation_mode mode, const experiment& e) {
   watched_buffer prompt_watch(streams.output.rdbuf());
   std::ostream prompt(&prompt_watch);
   prompt << "Enter file name: " << std::flush;
@@ -61,7 +74,7 @@ program_result run_program(std::uint32_t seed, const program_streams& streams,
     streams.error << "No report file name given." << '\n' << std::flush;
     return program_result{exit_no_file_name, 0, 0};
   }
-  program_result result = run_with_report_file(seed, report_file_name, streams, observer, mode);
+  program_result result = run_with_report_file(seed, report_file_name, streams, observer, mode, e);
   if (result.exit_code != exit_output_failed) {
     tell_console_failure(prompt_watch, streams, result);
   }
@@ -70,7 +83,7 @@ program_result run_program(std::uint32_t seed, const program_streams& streams,
 
 program_result run_with_report_file(std::uint32_t seed, const std::string& report_file_name,
                                     const program_streams& streams, pass_observer* observer,
-                                    evaluation_mode mode) {
+                                    evaluation_mode mode, const experiment& e) {
   // Reading the name draws nothing, so seeding here is seeding at start.
   random_generator random;
   random.seed_random(seed);
@@ -81,7 +94,7 @@ program_result run_with_report_file(std::uint32_t seed, const std::string& repor
     tell_unable_to_open(report_file_name, console);
   }
   std::ostream& report = report_output.stream();
-  write_banner(report);
+  write_banner(report, e);
 
   program_result result;
   // Closes the report and tells every failed write once: exit code 3 however
@@ -101,39 +114,42 @@ program_result run_with_report_file(std::uint32_t seed, const std::string& repor
   };
   bool solution_reported = false;
   const solution_channel answer_channel{report, streams.input, console};
-  const auto state = std::make_unique<program_state>(mode);
+  const auto state = std::make_unique<program_state>(mode, e);
   const bool copy_population = observer != nullptr && observer->reads_population();
 
-  for (int run_index = 0; run_index < run_count; ++run_index) {
+  for (int run_index = 0; run_index < e.runs; ++run_index) {
     console << "Run N: " << run_index << '\n' << std::flush;
     state->population.clear();
     reopen_report_file(report_file_name, console);
-    draw_population(random, state->population);
+    draw_population(random, e, state->population);
     state->records.clear();
     int generation_index = 0;
 
-    while (generation_index < generation_count) {
+    while (generation_index < e.generations) {
       insert_elite(generation_index, state->records, state->population);
       const chromosome_grids best_grids =
           state->evaluator.evaluate(random, state->population, state->cases, state->scores);
+      result.chromosome_evaluations += e.population;
       const user_answer answer = report_solution(state->scores, best_grids, state->cases,
-                                                 solution_reported, answer_channel);
+                                                 solution_reported, answer_channel, e);
       const std::uint32_t random_state = random.state();
       if (copy_population) {
         state->evaluated = state->population;
       }
       if (answer == user_answer::quit) {
         if (observer != nullptr) {
-          observer->on_pass(pass_record{
-              run_index, generation_index, state->evaluated, state->cases, state->scores,
-              compute_statistics(state->scores).average_fitness, random_state, pass_outcome::quit});
+          observer->on_pass(pass_record{run_index, generation_index, state->evaluated, state->cases,
+                                        state->scores,
+                                        compute_statistics(state->scores, e).average_fitness,
+                                        random_state, pass_outcome::quit});
         }
         return finish(exit_declined);
       }
 
       const int evaluated_generation = generation_index;
-      const generation_context context{state->scores, state->population, state->records,
-                                       generation_index, random};
+      const generation_context context{
+          e,      state->scores,  state->population, state->records, generation_index,
+          random, state->breeding};
       const generation_outcome outcome = finish_generation(context, state->statistics);
       switch (outcome) {
         case generation_outcome::refilled:
@@ -153,7 +169,7 @@ program_result run_with_report_file(std::uint32_t seed, const std::string& repor
       }
     }
 
-    if (run_succeeded(state->records)) {
+    if (run_succeeded(state->records, e)) {
       ++result.success_count;
     }
     result.runs_completed = run_index + 1;
@@ -162,7 +178,7 @@ program_result run_with_report_file(std::uint32_t seed, const std::string& repor
     }
   }
 
-  report << "Success rate: " << result.success_count * 0.01 << '\n' << std::flush;
+  report << "Success rate: " << success_rate(result.success_count, e) << '\n' << std::flush;
   return finish(exit_finished);
 }
 

@@ -1,5 +1,5 @@
-// One program start: the dialogue, the report file, 100 runs of evolution and
-// the success rate.
+// One program start: the dialogue, the report file, the runs of evolution and
+// the success rate, for the classic experiment or any other.
 #pragma once
 
 #include <cstdint>
@@ -33,14 +33,21 @@ struct program_result {
   // The generator's state when the start ended, which tells how many draws
   // it made.
   std::uint32_t random_state = 0;
+  // Chromosomes evaluated: the population times the passes evaluated.
+  std::int64_t chromosome_evaluations = 0;
 };
+
+// The success rate a report writes: the successful runs times the stored
+// reciprocal of the runs (0.01 for the classic 100).
+[[nodiscard]] double success_rate(int success_count, const experiment& e) noexcept;
 
 // Runs a whole program start whose clock read `seed`. The report file name and
 // the answer are read from `streams.input`; console text goes to
 // `streams.output`.
 program_result run_program(std::uint32_t seed, const program_streams& streams,
                            pass_observer* observer = nullptr,
-                           evaluation_mode mode = evaluation_mode::tabled);
+                           evaluation_mode mode = evaluation_mode::tabled,
+                           const experiment& e = classic_experiment());
 
 // The same program start from the moment the report file name has been read:
 // the report file, the banner, the runs and the success rate. Only the answer
@@ -49,6 +56,7 @@ program_result run_program(std::uint32_t seed, const program_streams& streams,
 program_result run_with_report_file(std::uint32_t seed, const std::string& report_file_name,
                                     const program_streams& streams,
                                     pass_observer* observer = nullptr,
-                                    evaluation_mode mode = evaluation_mode::tabled);
+                                    evaluation_mode mode = evaluation_mode::tabled,
+                                    const experiment& e = classic_experiment());
 
 }  // namespace stackgep

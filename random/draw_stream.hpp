@@ -6,6 +6,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <span>
 
 #include "platform/wide_vectors.hpp"
@@ -53,8 +55,12 @@ class draw_stream {
 
   // Fills `values` with the first values.size() different values in 0..last
   // that random_between(random, 0, last, ...) draws in turn, in that order.
-  // 0 <= last <= 31 and values.size() <= last + 1.
+  // 0 <= last < 32768 and values.size() <= last + 1.
   void distinct(int last, std::span<int> values) noexcept {
+    if (last >= word_bits) {
+      distinct_drawn_one_by_one(last, values);
+      return;
+    }
     if (wide_) {
       vector_draws::window_distinct(window_, magnitude_of(last), last, values.data(),
                                     static_cast<int>(values.size()));
@@ -73,6 +79,27 @@ class draw_stream {
 
   template <typename Draw>
   friend void with_draw_stream(random_generator& random, Draw&& draw);
+
+  // The runs of different values for a range of up to 32 values keep the
+  // values taken as the bits of one word.
+  static constexpr int word_bits = 32;
+
+  // The definition of a run of different values, for ranges beyond one word:
+  // one draw of 0..last after another, each new value kept, in a set of bits
+  // as large as the range.
+  void distinct_drawn_one_by_one(int last, std::span<int> values) noexcept {
+    std::array<std::uint64_t, largest_drawn_bound / 64> taken;
+    std::fill_n(taken.begin(), last / 64 + 1, std::uint64_t{0});
+    for (std::size_t count = 0; count < values.size();) {
+      const int r = between(0, last);
+      std::uint64_t& word = taken[static_cast<std::size_t>(r / 64)];
+      const std::uint64_t bit = std::uint64_t{1} << (r % 64);
+      if ((word & bit) == 0) {
+        word |= bit;
+        values[count++] = r;
+      }
+    }
+  }
 
   random_generator& random_;
   bool wide_;

@@ -1,13 +1,12 @@
-// Every size and event count of the classic experiment, in one place. A value
-// that follows from others is computed from them here; a value that is only
-// tied to a classic size without following from it says so. They are
-// compile-time constants, and the rest of the engine knows them only by these
-// names, so that each can become a setting of its own.
+// Every size and event count of the classic experiment, in one place: the
+// defaults of the experiment settings (settings/experiment.hpp). A value that
+// follows from others is computed from them here; a value that is only tied
+// to a classic size without following from it says so.
 #pragma once
 
 #include <array>
 
-namespace stackgep {
+namespace stackgep::classic {
 
 // A program start: independent runs of at most this many generations.
 inline constexpr int run_count = 100;
@@ -49,11 +48,12 @@ inline constexpr double wheel_size = 300.0;
 
 // Events of one breeding, fixed numbers rather than rates: chromosomes per
 // transposition, mutation points over the whole population (two per
-// chromosome of the classic population, but fixed at 60), and the pairs that
-// exchange a gene (20 of the classic 30 chromosomes). One-point recombination
-// always takes one pair.
+// chromosome of the classic population, but fixed at 60), the pairs of
+// one-point recombination, and the pairs that exchange a gene (20 of the
+// classic 30 chromosomes).
 inline constexpr int transposed_chromosomes = 3;
 inline constexpr int mutation_points = 60;
+inline constexpr int one_point_pairs = 1;
 inline constexpr int gene_recombination_pairs = 10;
 
 // Transposon lengths chosen by a draw of 1..3, for root insertion and for
@@ -71,4 +71,4 @@ static_assert(2 * gene_recombination_pairs <= population_size,
 static_assert(transposed_chromosomes <= population_size);
 static_assert(random_case_count >= 0);
 
-}  // namespace stackgep
+}  // namespace stackgep::classic

@@ -29,7 +29,7 @@ constexpr std::array<std::uint32_t, code_columns> symbol_number = [] {
 // The arguments still to be read after reading a symbol of each column with
 // `demand` arguments outstanding; once none is outstanding, none ever is.
 // A gene of n symbols never has more than n + 1 outstanding.
-constexpr int demand_limit = gene_length + 2;
+constexpr int demand_limit = most_gene_length + 2;
 constexpr std::array<std::array<std::uint8_t, code_columns>, demand_limit> demand_after = [] {
   std::array<std::array<std::uint8_t, code_columns>, demand_limit> table{};
   for (int demand = 1; demand < demand_limit; ++demand) {
@@ -46,12 +46,14 @@ constexpr std::array<std::array<std::uint8_t, code_columns>, demand_limit> deman
 // takes three table steps instead of nine: the symbol numbers of the triple,
 // and the arguments outstanding after it with the number of its symbols read.
 constexpr int triple_columns = code_columns * code_columns * code_columns;
-constexpr int triple_reads_shift = 4;
+constexpr int triple_reads_shift = 5;
 struct triple_tables {
   std::array<std::uint16_t, triple_columns> symbol_numbers;
   std::array<std::array<std::uint8_t, triple_columns>, demand_limit> step;
 };
-constexpr triple_tables triples = [] {
+// Made when the program starts: the table has too many entries for every
+// compiler to make it while compiling.
+const triple_tables triples = [] {
   triple_tables tables{};
   for (int triple = 0; triple < triple_columns; ++triple) {
     const std::array<int, 3> columns = {triple / (code_columns * code_columns),
@@ -76,6 +78,12 @@ constexpr triple_tables triples = [] {
 }();
 static_assert(demand_limit <= 1 << triple_reads_shift, "a demand fits below the reads");
 
+// Positions whose symbol numbers fit 32-bit lanes, three bits each.
+constexpr int low_positions = 10;
+static_assert(low_positions * key_symbol_bits <= 32 &&
+                  (most_gene_length - low_positions) * key_symbol_bits <= 32,
+              "a gene's symbol numbers fit two 32-bit lanes");
+
 // The columns' arities and symbol numbers, sixteen wide for one register.
 static_assert(code_columns <= 16, "every column has a lane of one register");
 constexpr std::array<std::int32_t, 16> arity_by_column = [] {
@@ -99,24 +107,26 @@ STACKGEP_WIDE_VECTORS_BEGIN
 
 // The keys of sixteen genes at a time, one gene per lane, position by
 // position: a lane reads a position while its gene still has arguments
-// outstanding, as expressed_key does.
-void expressed_keys_wide(const int* codes, std::uint32_t* keys) noexcept {
+// outstanding, as expressed_key does. The symbol numbers of positions 0..9
+// and 10.. are packed in two 32-bit lanes and joined into the 64-bit key at
+// the end.
+void expressed_keys_wide(const int* codes, int gene_length, int gene_total, std::uint8_t* bytes,
+                         gene_key* keys) noexcept {
   // The codes as bytes first, saturated so that every code outside 0..255,
   // negative ones included, stays outside 0..8; then four neighbouring codes
   // of every gene of a block come in one gather.
-  constexpr int byte_blocks = (population_length + 63) / 64;
-  alignas(64) std::array<std::uint8_t, byte_blocks * 64 + 64> bytes{};
+  const int population_length = gene_length * gene_total;
   for (int b = 0; b < population_length / 16; ++b) {
-    _mm_store_si128(
-        reinterpret_cast<__m128i*>(bytes.data() + 16 * b),
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(bytes + 16 * b),
         _mm512_cvtusepi32_epi8(_mm512_loadu_si512(static_cast<const void*>(codes + 16 * b))));
   }
-  constexpr int rest = population_length % 16;
-  _mm_store_si128(reinterpret_cast<__m128i*>(bytes.data() + population_length - rest),
-                  _mm512_maskz_cvtusepi32_epi8(
-                      static_cast<__mmask16>((1u << rest) - 1u),
-                      _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << rest) - 1u),
-                                               codes + population_length - rest)));
+  const int rest = population_length % 16;
+  const auto rest_lanes = static_cast<__mmask16>((1u << rest) - 1u);
+  _mm_mask_storeu_epi8(
+      bytes + population_length - rest, rest_lanes,
+      _mm512_maskz_cvtusepi32_epi8(
+          rest_lanes, _mm512_maskz_loadu_epi32(rest_lanes, codes + population_length - rest)));
   const __m512i arities = _mm512_loadu_si512(static_cast<const void*>(&arity_by_column[0]));
   const __m512i numbers = _mm512_loadu_si512(static_cast<const void*>(&number_by_column[0]));
   const __m512i zero = _mm512_setzero_si512();
@@ -131,31 +141,54 @@ void expressed_keys_wide(const int* codes, std::uint32_t* keys) noexcept {
                                               _mm512_set1_epi32(gene_length));
     __m512i demand = one;
     __m512i length = zero;
-    __m512i packed = zero;
+    __m512i packed_low = zero;
+    __m512i packed_high = zero;
     __m512i four = zero;
     for (int i = 0; i < gene_length; ++i) {
       if (i % 4 == 0) {
         four = _mm512_mask_i32gather_epi32(
-            zero, genes, _mm512_add_epi32(starts, _mm512_set1_epi32(i)), bytes.data(), 1);
+            zero, genes, _mm512_add_epi32(starts, _mm512_set1_epi32(i)), bytes, 1);
       }
       const __m512i code =
           _mm512_and_si512(_mm512_srl_epi32(four, _mm_cvtsi32_si128(8 * (i % 4))), low_byte);
       const __m512i column = _mm512_min_epu32(code, last_column);
       const __mmask16 reading = _mm512_cmpgt_epi32_mask(demand, zero);
       length = _mm512_mask_add_epi32(length, reading, length, one);
-      packed = _mm512_or_si512(packed, _mm512_sll_epi32(_mm512_permutexvar_epi32(column, numbers),
-                                                        _mm_cvtsi32_si128(key_symbol_bits * i)));
+      const __m512i number = _mm512_permutexvar_epi32(column, numbers);
+      if (i < low_positions) {
+        packed_low = _mm512_or_si512(
+            packed_low, _mm512_sll_epi32(number, _mm_cvtsi32_si128(key_symbol_bits * i)));
+      } else {
+        packed_high = _mm512_or_si512(
+            packed_high,
+            _mm512_sll_epi32(number, _mm_cvtsi32_si128(key_symbol_bits * (i - low_positions))));
+      }
       demand = _mm512_min_epi32(
           _mm512_maskz_add_epi32(reading, demand,
                                  _mm512_sub_epi32(_mm512_permutexvar_epi32(column, arities), one)),
           most_demand);
     }
-    const __m512i expressed_bits = _mm512_sub_epi32(
-        _mm512_sllv_epi32(one, _mm512_mullo_epi32(length, _mm512_set1_epi32(key_symbol_bits))),
-        one);
-    const __m512i key = _mm512_or_si512(
-        _mm512_slli_epi32(_mm512_and_si512(packed, expressed_bits), key_length_bits), length);
-    _mm512_mask_storeu_epi32(keys + first, genes, key);
+    // The keys of lanes 0..7, then 8..15, in 64-bit lanes.
+    const __m512i one_wide = _mm512_set1_epi64(1);
+    for (int half = 0; half < 2; ++half) {
+      const auto widen = [half](__m512i lanes32) {
+        return _mm512_cvtepu32_epi64(half == 0 ? _mm512_castsi512_si256(lanes32)
+                                               : _mm512_extracti64x4_epi64(lanes32, 1));
+      };
+      const __m512i wide_length = widen(length);
+      const __m512i packed =
+          _mm512_or_si512(widen(packed_low),
+                          _mm512_slli_epi64(widen(packed_high), key_symbol_bits * low_positions));
+      const __m512i expressed_bits = _mm512_sub_epi64(
+          _mm512_sllv_epi64(one_wide,
+                            _mm512_mullo_epi64(wide_length, _mm512_set1_epi64(key_symbol_bits))),
+          one_wide);
+      const __m512i key = _mm512_or_si512(
+          _mm512_slli_epi64(_mm512_and_si512(packed, expressed_bits), key_length_bits),
+          wide_length);
+      _mm512_mask_storeu_epi64(keys + first + 8 * half, static_cast<__mmask8>(genes >> (8 * half)),
+                               key);
+    }
   }
 }
 
@@ -163,36 +196,53 @@ STACKGEP_WIDE_VECTORS_END
 
 }  // namespace
 
-std::uint32_t expressed_key(std::span<const int, gene_length> codes) noexcept {
-  // All nine positions are visited without an early exit and the outstanding
-  // arguments come from tables, so the length of the expressed part costs no
-  // unpredictable branch.
-  std::uint32_t packed = 0;
-  std::uint32_t length = 0;
+gene_key expressed_key(std::span<const int> codes) noexcept {
+  // The positions are visited three at a time without an early exit and the
+  // outstanding arguments come from tables, so the length of the expressed
+  // part costs no unpredictable branch. A gene whose length is no multiple
+  // of three ends in a triple padded with column 0, which no read reaches:
+  // every gene is complete within its length.
+  const int length = static_cast<int>(codes.size());
+  gene_key packed = 0;
+  int reads = 0;
   int demand = 1;
-  static_assert(gene_length % 3 == 0, "a gene is read in triples (the classic gene has nine)");
-  for (int t = 0; t < gene_length / 3; ++t) {
-    const int triple =
-        (code_column(codes[3 * t]) * code_columns + code_column(codes[3 * t + 1])) * code_columns +
-        code_column(codes[3 * t + 2]);
-    packed |= std::uint32_t{triples.symbol_numbers[triple]} << (3 * key_symbol_bits * t);
+  const auto step_triple = [&packed, &reads, &demand](int t, int a, int b, int c) {
+    const int triple = (a * code_columns + b) * code_columns + c;
+    packed |= gene_key{triples.symbol_numbers[triple]} << (3 * key_symbol_bits * t);
     const int step = triples.step[demand][triple];
-    length += static_cast<std::uint32_t>(step >> triple_reads_shift);
+    reads += step >> triple_reads_shift;
     demand = step & ((1 << triple_reads_shift) - 1);
+  };
+  int t = 0;
+  for (; 3 * t + 3 <= length; ++t) {
+    step_triple(t, code_column(codes[3 * t]), code_column(codes[3 * t + 1]),
+                code_column(codes[3 * t + 2]));
   }
-  const std::uint32_t expressed_bits = (1u << (key_symbol_bits * length)) - 1;
-  return (packed & expressed_bits) << key_length_bits | length;
+  if (3 * t < length) {
+    step_triple(t, code_column(codes[3 * t]),
+                3 * t + 1 < length ? code_column(codes[3 * t + 1]) : 0, 0);
+  }
+  // A gene with a stray code may still ask for arguments at its end; it has
+  // read its whole length then.
+  reads = std::min(reads, length);
+  const gene_key expressed_bits = (gene_key{1} << (key_symbol_bits * reads)) - 1;
+  return (packed & expressed_bits) << key_length_bits | static_cast<gene_key>(reads);
 }
 
-void expressed_keys(std::span<const int, population_length> codes,
-                    std::span<std::uint32_t, gene_total> keys) noexcept {
+gene_key_maker::gene_key_maker(const experiment& e)
+    : gene_length_(e.gene_length),
+      gene_total_(e.gene_total),
+      bytes_(static_cast<std::size_t>(e.population_length + 64)) {}
+
+void gene_key_maker::make(std::span<const int> codes, std::span<gene_key> keys) noexcept {
   if (wide_vectors_available()) {
-    expressed_keys_wide(codes.data(), keys.data());
+    expressed_keys_wide(codes.data(), gene_length_, gene_total_, bytes_.data(), keys.data());
     return;
   }
-  for (int g = 0; g < gene_total; ++g) {
-    keys[static_cast<std::size_t>(g)] = expressed_key(
-        std::span<const int, gene_length>(codes.data() + g * gene_length, gene_length));
+  const auto length = static_cast<std::size_t>(gene_length_);
+  for (int g = 0; g < gene_total_; ++g) {
+    keys[static_cast<std::size_t>(g)] =
+        expressed_key(codes.subspan(static_cast<std::size_t>(g) * length, length));
   }
 }
 

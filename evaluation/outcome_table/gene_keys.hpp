@@ -5,26 +5,41 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "chromosome/population.hpp"
 
 namespace stackgep {
 
+using gene_key = std::uint64_t;
+
 // Each expressed symbol takes key_symbol_bits, numbered by its place among
 // the alphabet's distinct symbols, above key_length_bits of length.
-inline constexpr int key_length_bits = 4;
+inline constexpr int key_length_bits = 5;
 inline constexpr int key_symbol_bits = 3;
 static_assert(distinct_symbol_count <= 1 << key_symbol_bits,
               "every distinct symbol has a number of key_symbol_bits");
-static_assert(gene_length < 1 << key_length_bits, "a gene's length fits key_length_bits");
-static_assert(gene_length * key_symbol_bits + key_length_bits <= 32,
-              "a whole gene fits one 32-bit key");
+static_assert(most_gene_length < 1 << key_length_bits, "a gene's length fits key_length_bits");
+static_assert(most_gene_length * key_symbol_bits + key_length_bits <= 64,
+              "the longest gene of any experiment fits one 64-bit key");
 
-// The key of one gene's codes.
-[[nodiscard]] std::uint32_t expressed_key(std::span<const int, gene_length> codes) noexcept;
+// The key of one gene's codes (all of them: the gene is codes.size() long).
+[[nodiscard]] gene_key expressed_key(std::span<const int> codes) noexcept;
 
-// The keys of all the genes of a population, in gene order.
-void expressed_keys(std::span<const int, population_length> codes,
-                    std::span<std::uint32_t, gene_total> keys) noexcept;
+// The keys of all the genes of a population, in gene order; with wide
+// vectors sixteen genes at a time, equal to expressed_key gene by gene.
+class gene_key_maker {
+ public:
+  explicit gene_key_maker(const experiment& e);
+
+  // `codes` holds the population's genes, `keys` one key per gene.
+  void make(std::span<const int> codes, std::span<gene_key> keys) noexcept;
+
+ private:
+  int gene_length_;
+  int gene_total_;
+  // The codes as bytes, and zeroed room after them for the last gathers.
+  std::vector<std::uint8_t> bytes_;
+};
 
 }  // namespace stackgep

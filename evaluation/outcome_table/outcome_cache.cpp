@@ -6,32 +6,53 @@ namespace stackgep {
 
 namespace {
 
-std::uint32_t slot_of(std::uint32_t key) noexcept {
-  // Fibonacci hashing onto the table's index bits.
-  return (key * 2654435769u) >> (32 - gene_outcome_cache::index_bits);
+constexpr int least_index_bits = 14;
+constexpr int most_index_bits = 16;
+// Rows per gene of a population: the classic 16384 rows for 90 genes.
+constexpr int rows_per_gene = 182;
+
+int index_bits_for(int gene_total) noexcept {
+  int bits = least_index_bits;
+  while (bits < most_index_bits && (1 << bits) < gene_total * rows_per_gene) {
+    ++bits;
+  }
+  return bits;
 }
 
 }  // namespace
 
-gene_outcome_cache::gene_outcome_cache() : index_(capacity) {
+gene_outcome_cache::gene_outcome_cache(int gene_total)
+    : index_bits_(index_bits_for(gene_total)),
+      capacity_(1 << index_bits_),
+      fill_limit_(capacity_ / 4 * 3),
+      index_(static_cast<std::size_t>(capacity_)) {
+  // Every row number fits an entry, and the rows of one pass an emptied
+  // table (at most 32768 / 5 genes, settings/experiment.hpp).
+  static_assert((1 << most_index_bits) / 4 * 3 < 0xFFFF);
+  static_assert(most_drawn_values / 5 <= (1 << least_index_bits) / 4 * 3);
   // Reserved, not filled: the pages of rows are touched only as genes arrive.
-  rows_.reserve(fill_limit);
+  rows_.reserve(static_cast<std::size_t>(fill_limit_));
+}
+
+std::uint32_t gene_outcome_cache::slot_of(gene_key key) const noexcept {
+  // Fibonacci hashing onto the table's index bits.
+  return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - index_bits_));
 }
 
 void gene_outcome_cache::make_room(int rows) noexcept {
-  if (size() + rows > fill_limit) {
+  if (size() + rows > fill_limit_) {
     std::fill(index_.begin(), index_.end(), index_slot{0});
     rows_.clear();
     ++clears_;
   }
 }
 
-void gene_outcome_cache::prefetch(std::uint32_t key) const noexcept {
+void gene_outcome_cache::prefetch(gene_key key) const noexcept {
   __builtin_prefetch(&index_[slot_of(key)]);
 }
 
-gene_outcome_row& gene_outcome_cache::row_for(std::uint32_t key) noexcept {
-  static_assert((capacity & (capacity - 1)) == 0, "the probe wraps with a mask");
+gene_outcome_row& gene_outcome_cache::row_for(gene_key key) noexcept {
+  const auto mask = static_cast<std::uint32_t>(capacity_ - 1);
   std::uint32_t slot = slot_of(key);
   for (;;) {
     index_slot& entry = index_[slot];
@@ -48,7 +69,7 @@ gene_outcome_row& gene_outcome_cache::row_for(std::uint32_t key) noexcept {
     if (row.key == key) {
       return row;
     }
-    slot = (slot + 1) & (capacity - 1);
+    slot = (slot + 1) & mask;
   }
 }
 

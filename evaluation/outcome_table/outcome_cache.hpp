@@ -5,50 +5,52 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "blockworld/stack_state.hpp"
-#include "settings/classic.hpp"
+#include "evaluation/outcome_table/gene_keys.hpp"
 
 namespace stackgep {
 
 // The states of the fitness cases' starting stacks, or of the stacks the
-// genes before have left.
-using case_states = std::array<std::uint8_t, case_count>;
+// genes before have left, one per case.
+using case_states = std::span<const std::uint8_t>;
 
 // One cache line per gene. The outcome of a failed case is a failed case, so
 // a chromosome's later genes need no test for it.
 struct alignas(64) gene_outcome_row {
   std::array<std::uint8_t, stack_state_count + 1> next{};
-  std::uint32_t key = 0;
-  bool common_states_filled = false;  // see fill_outcomes
+  gene_key key = 0;
 };
 static_assert(sizeof(gene_outcome_row) == 64);
 
 // A fixed-size table of gene outcome rows: an open-addressing index from keys
 // to rows, and the rows in the order they were first needed, so that a
 // program start touches only the memory its genes use. When the table is full
-// it is emptied and refilled on demand; its memory never grows past the fixed
-// bound.
+// it is emptied and refilled on demand; its memory never grows past the
+// bound fixed when it is made.
 class gene_outcome_cache {
  public:
-  static constexpr int index_bits = 14;
-  static constexpr int capacity = 1 << index_bits;
-  static constexpr int fill_limit = capacity / 4 * 3;
-  static_assert(gene_total <= fill_limit, "the rows of one pass fit an emptied table");
+  // Room for the genes of about 180 passes of an experiment with `gene_total`
+  // genes in a population (16384 rows for the classic 90), 16384 to 65536
+  // rows.
+  explicit gene_outcome_cache(int gene_total);
 
-  gene_outcome_cache();
+  [[nodiscard]] int capacity() const noexcept { return capacity_; }
+  // Rows in use at most: three quarters of the capacity.
+  [[nodiscard]] int fill_limit() const noexcept { return fill_limit_; }
 
   // Empties the table when `rows` more rows might not fit, so that rows handed
   // out afterwards stay in place until the next call.
   void make_room(int rows) noexcept;
 
   // Starts reading the index entry of `key` ahead of row_for.
-  void prefetch(std::uint32_t key) const noexcept;
+  void prefetch(gene_key key) const noexcept;
 
   // The row of `key`, a fresh one with every outcome unknown when absent.
   // Never empties the table: call make_room first.
-  gene_outcome_row& row_for(std::uint32_t key) noexcept;
+  gene_outcome_row& row_for(gene_key key) noexcept;
 
   [[nodiscard]] int size() const noexcept { return static_cast<int>(rows_.size()); }
   [[nodiscard]] long long clears() const noexcept { return clears_; }
@@ -57,8 +59,12 @@ class gene_outcome_cache {
   // An index entry is the number of its row plus one, 0 when free; the key is
   // compared in the row, which is read next anyway, so the index stays small.
   using index_slot = std::uint16_t;
-  static_assert(fill_limit < 0xFFFF, "every row number fits an entry");
 
+  [[nodiscard]] std::uint32_t slot_of(gene_key key) const noexcept;
+
+  int index_bits_;
+  int capacity_;
+  int fill_limit_;
   std::vector<index_slot> index_;
   std::vector<gene_outcome_row> rows_;
   long long clears_ = 0;

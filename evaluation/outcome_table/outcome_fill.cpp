@@ -48,7 +48,7 @@ struct state_run {
   bool moved = false;
 };
 
-state_run run_on_state(const expressed_gene& gene, int state) noexcept {
+state_run run_on_state(const expressed_gene& gene, int state, int iteration_limit) noexcept {
   const state_world& representative = representative_worlds()[state];
   if (!representative.exists) {
     return state_run{};
@@ -56,7 +56,7 @@ state_run run_on_state(const expressed_gene& gene, int state) noexcept {
   world w = representative.start;
   // A loop that cannot end is given up once it repeats itself; the outcome is
   // the same failure as at the iteration limit.
-  const bool finished = run_expressed_gene(gene, w, loop_ending::on_repeat);
+  const bool finished = run_expressed_gene(gene, w, iteration_limit, loop_ending::on_repeat);
   return state_run{
       finished ? static_cast<std::uint8_t>(state_of_stack(w.stack)) : failed_state,
       w.moves != 0,
@@ -98,11 +98,12 @@ const reading_classes& states_reading_alike() noexcept {
 // them; so on any stack that reads the same it runs the same way, makes no
 // move either, and leaves the stack as it was or fails as this run did. Those
 // states are filled at once.
-void fill_state(gene_outcome_row& row, const expressed_gene& gene, int state) noexcept {
+void fill_state(gene_outcome_row& row, const expressed_gene& gene, int state,
+                int iteration_limit) noexcept {
   if (row.next[state] != unknown_state) {
     return;
   }
-  const state_run run = run_on_state(gene, state);
+  const state_run run = run_on_state(gene, state, iteration_limit);
   row.next[state] = run.outcome;
   if (run.outcome != unknown_state && !run.moved) {
     const reading_classes& alike = states_reading_alike();
@@ -115,9 +116,13 @@ void fill_state(gene_outcome_row& row, const expressed_gene& gene, int state) no
 
 // Whether the gene's tree holds a symbol that moves a block.
 bool tree_moves_blocks(const expressed_gene& gene) noexcept {
-  return std::any_of(gene.grid.begin(), gene.grid.end(),
+  return std::any_of(gene.grid.begin(), gene.grid.begin() + gene.shape.cells,
                      [](char symbol) { return moves_blocks(symbol); });
 }
+
+// The state of the empty stack, which every first fill fills.
+constexpr int empty_stack_state = state_index(0, 0);
+static_assert(is_common_state(0, 0));
 
 constexpr std::array<std::uint8_t, stack_state_count> every_state = [] {
   std::array<std::uint8_t, stack_state_count> states{};
@@ -129,15 +134,16 @@ constexpr std::array<std::uint8_t, stack_state_count> every_state = [] {
 
 }  // namespace
 
-std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept {
-  return run_on_state(gene, state).outcome;
+std::uint8_t gene_outcome(const expressed_gene& gene, int state, int iteration_limit) noexcept {
+  return run_on_state(gene, state, iteration_limit).outcome;
 }
 
-std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept {
-  return gene_outcome(express_gene(gene), state);
+std::uint8_t gene_outcome(gene_symbols gene, int state, int iteration_limit) noexcept {
+  return gene_outcome(express_gene(gene), state, iteration_limit);
 }
 
-void fill_outcomes(gene_outcome_row& row, gene_symbols gene, const case_states& states) noexcept {
+void fill_outcomes(gene_outcome_row& row, gene_symbols gene, case_states states,
+                   int iteration_limit) noexcept {
   // The gene is expressed anew at every fill rather than kept expressed: its
   // grids would take a hundred bytes or more per row, and touching that much
   // fresh memory costs more than expressing the gene again.
@@ -145,22 +151,21 @@ void fill_outcomes(gene_outcome_row& row, gene_symbols gene, const case_states& 
   // those are read.
   expressed_gene expressed;
   express_gene_into(gene, expressed);
-  if (!row.common_states_filled) {
-    row.common_states_filled = true;
+  if (row.next[empty_stack_state] == unknown_state) {
     // A gene that moves no block makes no move on any state, so a run on one
     // state of each sensor reading fills all of them.
     if (tree_moves_blocks(expressed)) {
       for (const std::uint8_t state : common_states) {
-        fill_state(row, expressed, state);
+        fill_state(row, expressed, state, iteration_limit);
       }
     } else {
       for (const std::uint8_t state : every_state) {
-        fill_state(row, expressed, state);
+        fill_state(row, expressed, state, iteration_limit);
       }
     }
   }
   for (const std::uint8_t state : states) {
-    fill_state(row, expressed, state);
+    fill_state(row, expressed, state, iteration_limit);
   }
 }
 

@@ -47,16 +47,20 @@ static_assert(
     "every symbol reads the world only through the sensors and moves blocks only by removal "
     "and placement");
 
-// The outcome of running a gene on a stack in `state`: the final state, or
-// failed_state when one of its loops did not end. This is the definition that
-// every filled outcome equals.
-[[nodiscard]] std::uint8_t gene_outcome(const expressed_gene& gene, int state) noexcept;
-[[nodiscard]] std::uint8_t gene_outcome(gene_symbols gene, int state) noexcept;
+// The outcome of running a gene on a stack in `state`, its loops failing after
+// `iteration_limit` iterations: the final state, or failed_state when one of
+// its loops did not end. This is the definition that every filled outcome
+// equals.
+[[nodiscard]] std::uint8_t gene_outcome(const expressed_gene& gene, int state,
+                                        int iteration_limit) noexcept;
+[[nodiscard]] std::uint8_t gene_outcome(gene_symbols gene, int state, int iteration_limit) noexcept;
 
 // Fills the row's unknown outcomes for the given states by expressing the
-// row's gene, `gene`, and running it. The first time, the outcomes on the
+// row's gene, `gene`, and running it. The first time (while the empty stack's
+// outcome is unknown, which the first fill always fills), the outcomes on the
 // states that most genes meet are filled as well, and all of them for a gene
 // that moves no block.
-void fill_outcomes(gene_outcome_row& row, gene_symbols gene, const case_states& states) noexcept;
+void fill_outcomes(gene_outcome_row& row, gene_symbols gene, case_states states,
+                   int iteration_limit) noexcept;
 
 }  // namespace stackgep

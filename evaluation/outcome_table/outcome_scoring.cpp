@@ -1,5 +1,6 @@
 #include "evaluation/outcome_table/outcome_scoring.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "evaluation/interpreter.hpp"
@@ -27,52 +28,58 @@ const std::array<int, stack_state_count + 1>& points_of_states() noexcept {
   return points;
 }
 
-case_states states_of_cases(const case_worlds& cases) noexcept {
-  case_states states{};
-  for (int c = 0; c < case_count; ++c) {
+void states_of_cases(const case_worlds& cases, std::span<std::uint8_t> states) noexcept {
+  for (std::size_t c = 0; c < cases.size(); ++c) {
     states[c] = static_cast<std::uint8_t>(state_of_stack(cases[c].stack));
   }
-  return states;
 }
 
 namespace {
 
 // Fills the unknown outcomes of gene j of chromosome k on the given states.
 void fill_gene_row(const population_store& population, int k, int j, gene_outcome_row& row,
-                   const case_states& states) noexcept {
-  fill_outcomes(row, population.gene(k, j), states);
+                   case_states states, int iteration_limit) noexcept {
+  fill_outcomes(row, population.gene(k, j), states, iteration_limit);
 }
+
+// The most cases a chromosome's states are kept for on the stack.
+constexpr int most_case_count = most_cases + 1;
 
 static_assert(failed_state < 0x40 && (unknown_state & 0x40) != 0,
               "a known outcome never has the bit that an unknown one has");
 
 // The points of chromosome k on the cases, its genes' rows in `rows`.
-int chromosome_points(const population_store& population, int k, gene_outcome_row* const* rows,
-                      const case_states& cases) noexcept {
-  case_states states = cases;
-  for (int j = 0; j < gene_count; ++j) {
+int chromosome_points(const population_store& population, int k, int genes,
+                      gene_outcome_row* const* rows, case_states cases,
+                      int iteration_limit) noexcept {
+  const int case_count = static_cast<int>(cases.size());
+  std::array<std::uint8_t, most_case_count> states;
+  std::array<std::uint8_t, most_case_count> next;
+  std::copy(cases.begin(), cases.end(), states.begin());
+  for (int j = 0; j < genes; ++j) {
     gene_outcome_row& row = *rows[j];
     // Every known outcome is below 64 and an unknown one has bit 6 set, so
     // that bit of all the outcomes read tells whether one was unknown; those
     // are filled by running the gene, and the outcomes read again.
-    case_states next{};
     unsigned seen = 0;
     for (int c = 0; c < case_count; ++c) {
       next[c] = row.next[states[c]];
       seen |= next[c];
     }
     if ((seen & 0x40u) != 0) {
-      fill_gene_row(population, k, j, row, states);
+      fill_gene_row(population, k, j, row,
+                    case_states(states.data(), static_cast<std::size_t>(case_count)),
+                    iteration_limit);
       for (int c = 0; c < case_count; ++c) {
         next[c] = row.next[states[c]];
       }
     }
-    states = next;
+    std::copy_n(next.begin(), case_count, states.begin());
   }
   const std::array<int, stack_state_count + 1>& points = points_of_states();
   int points_sum = 0;
-  for (const std::uint8_t state : states) {
-    points_sum += points[state];
+  for (int c = 0; c < case_count; ++c) {
+    points_sum += points[states[c]];
   }
   return points_sum;
 }
@@ -94,25 +101,31 @@ const state_points& points_as_bytes() noexcept {
   return table;
 }
 
+// The most cases whose states fit the byte lanes of one register.
+constexpr int wide_case_limit = 64;
+
 STACKGEP_WIDE_VECTORS_BEGIN
 
-// As chromosome_points, the cases in the low lanes of one register: a row's
+// As chromosome_points, the cases in the lanes of one register: a row's
 // outcomes are the first bytes of its cache line, so one byte permutation
-// reads a gene's outcomes on all the cases' states.
-int chromosome_points_wide(const population_store& population, int k, gene_outcome_row* const* rows,
-                           const case_states& cases) noexcept {
-  static_assert(case_count <= 16, "the points are summed over the low sixteen lanes");
-  constexpr __mmask64 case_lanes = (__mmask64{1} << case_count) - 1;
+// reads a gene's outcomes on all the cases' states. At most 64 cases.
+int chromosome_points_wide(const population_store& population, int k, int genes,
+                           gene_outcome_row* const* rows, case_states cases,
+                           int iteration_limit) noexcept {
+  const int case_count = static_cast<int>(cases.size());
+  const __mmask64 case_lanes = case_count >= 64 ? ~__mmask64{0} : (__mmask64{1} << case_count) - 1;
   const __m512i unknown_bit = _mm512_set1_epi8(0x40);
   __m512i states = _mm512_maskz_loadu_epi8(case_lanes, cases.data());
-  for (int j = 0; j < gene_count; ++j) {
+  for (int j = 0; j < genes; ++j) {
     gene_outcome_row& row = *rows[j];
     __m512i next = _mm512_maskz_permutexvar_epi8(
         case_lanes, states, _mm512_load_si512(static_cast<const void*>(row.next.data())));
     if (_mm512_test_epi8_mask(next, unknown_bit) != 0) {
-      case_states known{};
+      alignas(64) std::array<std::uint8_t, wide_case_limit> known;
       _mm512_mask_storeu_epi8(known.data(), case_lanes, states);
-      fill_gene_row(population, k, j, row, known);
+      fill_gene_row(population, k, j, row,
+                    case_states(known.data(), static_cast<std::size_t>(case_count)),
+                    iteration_limit);
       next = _mm512_maskz_permutexvar_epi8(
           case_lanes, states, _mm512_load_si512(static_cast<const void*>(row.next.data())));
     }
@@ -121,39 +134,51 @@ int chromosome_points_wide(const population_store& population, int k, gene_outco
   const __m512i points = _mm512_maskz_permutexvar_epi8(
       case_lanes, states,
       _mm512_load_si512(static_cast<const void*>(points_as_bytes().points.data())));
-  const __m128i sums = _mm_sad_epu8(_mm512_castsi512_si128(points), _mm_setzero_si128());
-  return _mm_cvtsi128_si32(sums) + _mm_extract_epi32(sums, 2);
+  if (case_count <= 16) {
+    const __m128i sums = _mm_sad_epu8(_mm512_castsi512_si128(points), _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_extract_epi32(sums, 2);
+  }
+  return static_cast<int>(_mm512_reduce_add_epi64(_mm512_sad_epu8(points, _mm512_setzero_si512())));
 }
 
 STACKGEP_WIDE_VECTORS_END
 
 }  // namespace
 
-void score_population_by_outcomes(const population_store& population, const case_states& cases,
-                                  gene_outcome_cache& cache, fitness_scores& scores) noexcept {
+outcome_scorer::outcome_scorer(const experiment& e)
+    : population_(e.population),
+      genes_(e.genes),
+      iteration_limit_(e.iteration_limit),
+      cache_(e.gene_total),
+      key_maker_(e),
+      keys_(static_cast<std::size_t>(e.gene_total)),
+      rows_(static_cast<std::size_t>(e.gene_total)) {}
+
+void outcome_scorer::score(const population_store& population, case_states cases,
+                           fitness_scores& scores) noexcept {
   start_scores(scores);
-  cache.make_room(gene_total);
+  const int gene_total = population_ * genes_;
+  cache_.make_room(gene_total);
   // Every gene's key is made, then every gene's row found, before any row is
-  // read, so that the memory reads of the ninety index entries and rows
-  // overlap instead of each waiting for the one before.
-  std::array<std::uint32_t, gene_total> keys{};
-  expressed_keys(population.codes(), keys);
-  for (const std::uint32_t key : keys) {
-    cache.prefetch(key);
+  // read, so that the memory reads of all the index entries and rows overlap
+  // instead of each waiting for the one before.
+  key_maker_.make(population.codes(), keys_);
+  for (const gene_key key : keys_) {
+    cache_.prefetch(key);
   }
-  std::array<gene_outcome_row*, gene_total> rows{};
   for (int g = 0; g < gene_total; ++g) {
-    rows[g] = &cache.row_for(keys[g]);
-    __builtin_prefetch(rows[g]);
+    rows_[static_cast<std::size_t>(g)] = &cache_.row_for(keys_[static_cast<std::size_t>(g)]);
+    __builtin_prefetch(rows_[static_cast<std::size_t>(g)]);
   }
-  const bool wide = wide_vectors_available();
-  for (int k = 0; k < population_size; ++k) {
-    gene_outcome_row* const* genes = rows.data() + gene_index(k, 0);
+  const bool wide = wide_vectors_available() && static_cast<int>(cases.size()) <= wide_case_limit;
+  for (int k = 0; k < population_; ++k) {
+    gene_outcome_row* const* genes = rows_.data() + k * genes_;
     // Whole points summed as integers: every partial sum is a small integer
     // that a double holds exactly, so this is the same value as adding them
     // one by one as doubles.
-    const int points_sum = wide ? chromosome_points_wide(population, k, genes, cases)
-                                : chromosome_points(population, k, genes, cases);
+    const int points_sum =
+        wide ? chromosome_points_wide(population, k, genes_, genes, cases, iteration_limit_)
+             : chromosome_points(population, k, genes_, genes, cases, iteration_limit_);
     enter_fitness(scores, k, static_cast<double>(points_sum));
   }
 }

@@ -7,9 +7,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 #include "blockworld/fitness_cases.hpp"
 #include "chromosome/population.hpp"
+#include "evaluation/outcome_table/gene_keys.hpp"
 #include "evaluation/outcome_table/outcome_cache.hpp"
 #include "evaluation/scoring.hpp"
 
@@ -18,12 +22,30 @@ namespace stackgep {
 // Points of a final stack in each state, and of a failed case.
 [[nodiscard]] const std::array<int, stack_state_count + 1>& points_of_states() noexcept;
 
-// The states of the cases' starting stacks.
-[[nodiscard]] case_states states_of_cases(const case_worlds& cases) noexcept;
+// The states of the cases' starting stacks, one per case.
+void states_of_cases(const case_worlds& cases, std::span<std::uint8_t> states) noexcept;
 
-// Scores every chromosome of the population on the cases through the cache,
-// filling the outcomes that are not known yet.
-void score_population_by_outcomes(const population_store& population, const case_states& cases,
-                                  gene_outcome_cache& cache, fitness_scores& scores) noexcept;
+// Scores populations of one experiment through its cache of outcome rows,
+// filling the outcomes that are not known yet. Its areas are allocated once.
+class outcome_scorer {
+ public:
+  explicit outcome_scorer(const experiment& e);
+
+  // Scores every chromosome of the population on the cases whose starting
+  // states are `cases`.
+  void score(const population_store& population, case_states cases,
+             fitness_scores& scores) noexcept;
+
+  [[nodiscard]] gene_outcome_cache& cache() noexcept { return cache_; }
+
+ private:
+  int population_;
+  int genes_;
+  int iteration_limit_;
+  gene_outcome_cache cache_;
+  gene_key_maker key_maker_;
+  std::vector<gene_key> keys_;
+  std::vector<gene_outcome_row*> rows_;
+};
 
 }  // namespace stackgep

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace stackgep {
 namespace {
@@ -67,11 +68,12 @@ TEST(fitness_cases, draw_case_stack_draws_a_height_then_nine_distinct_positions)
 
 class drawn_cases : public ::testing::Test {
  protected:
-  void draw(std::uint32_t seed) {
+  // `case_count` cases: 10 in the classic experiment.
+  void draw(std::uint32_t seed, int case_count = 10) {
     random_generator random(seed);
     replay_ = random;
     // Leftovers of an earlier pass, which drawing must overwrite.
-    cases_.fill(make_world(stack_of("nu")));
+    cases_.assign(static_cast<std::size_t>(case_count), make_world(stack_of("nu")));
     draw_fitness_cases(random, cases_);
     state_after_ = random.state();
   }
@@ -81,11 +83,12 @@ class drawn_cases : public ::testing::Test {
   std::uint32_t state_after_ = 0;
 };
 
-TEST_F(drawn_cases, nine_random_cases_in_draw_order_then_the_empty_stack) {
-  for (std::uint32_t seed : {1u, 7u, 2024u}) {
-    SCOPED_TRACE(seed);
-    draw(seed);
-    for (int c = 0; c < random_case_count; ++c) {
+TEST_F(drawn_cases, the_random_cases_in_draw_order_then_the_empty_stack) {
+  for (const auto& [seed, case_count] : {std::pair{1u, 10}, std::pair{7u, 10}, std::pair{2024u, 10},
+                                         std::pair{5u, 1}, std::pair{6u, 40}}) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << case_count << " cases");
+    draw(seed, case_count);
+    for (int c = 0; c + 1 < case_count; ++c) {
       SCOPED_TRACE(c);
       const stack_cells& stack = cases_[c].stack;
       EXPECT_EQ(shown(stack), shown(replay_case(replay_).stack));
@@ -103,7 +106,7 @@ TEST_F(drawn_cases, nine_random_cases_in_draw_order_then_the_empty_stack) {
         }
       }
     }
-    EXPECT_EQ(state_after_, replay_.state()) << "case 9 draws nothing";
+    EXPECT_EQ(state_after_, replay_.state()) << "the last case draws nothing";
     const world& last = cases_[case_count - 1];
     EXPECT_EQ(shown(last.stack), "#########");
     EXPECT_EQ(last.top_block, '*');
@@ -114,7 +117,7 @@ TEST_F(drawn_cases, nine_random_cases_in_draw_order_then_the_empty_stack) {
 
 TEST_F(drawn_cases, every_case_has_its_sensors_set) {
   draw(99);
-  for (int c = 0; c < case_count; ++c) {
+  for (std::size_t c = 0; c < cases_.size(); ++c) {
     const world& start = cases_[c];
     const world fresh = make_world(start.stack);
     EXPECT_EQ(start.top_block, fresh.top_block) << c;

@@ -10,25 +10,43 @@
 namespace stackgep {
 namespace {
 
+const experiment& classic = classic_experiment();
+
 TEST(population, population_index_is_chromosome_major) {
-  EXPECT_EQ(population_index(0, 0, 0), 0);
-  EXPECT_EQ(population_index(1, 2, 3), 27 + 18 + 3);
-  EXPECT_EQ(population_index(29, 2, 8), 809);
+  EXPECT_EQ(classic.population_index(0, 0, 0), 0);
+  EXPECT_EQ(classic.population_index(1, 2, 3), 27 + 18 + 3);
+  EXPECT_EQ(classic.population_index(29, 2, 8), 809);
 }
 
 TEST(population, changed_codes_rebuild_the_symbols) {
-  population_store population;
-  population.change_codes([](population_codes& codes) {
-    for (int n = 0; n < population_length; ++n) {
+  // Every length, so that the vector path's last partial block of sixteen
+  // is taken in each of its sizes.
+  for (const int population_size : {30, 31, 45, 4}) {
+    experiment_settings settings;
+    settings.population = population_size;
+    settings.genes = population_size == 31 ? 1 : 3;
+    settings.head = population_size == 45 ? 5 : 4;
+    const experiment e(settings);
+    population_store population(e);
+    population.change_codes([&e](population_codes codes) {
+      for (int n = 0; n < e.population_length; ++n) {
+        codes[n] = 1 + n % code_count;
+      }
+    });
+    for (int n = 0; n < e.population_length; ++n) {
+      ASSERT_EQ(population.symbols()[n], symbol_by_code[1 + n % code_count])
+          << n << " of " << e.population_length;
+    }
+  }
+  population_store population(classic);
+  population.change_codes([](population_codes codes) {
+    for (int n = 0; n < classic.population_length; ++n) {
       codes[n] = 1 + n % code_count;
     }
   });
-  for (int n = 0; n < population_length; ++n) {
-    EXPECT_EQ(population.symbols()[n], symbol_by_code[1 + n % code_count]) << n;
-  }
   // A code without a symbol anywhere leaves that symbol alone; the others
   // still follow their codes.
-  population.change_codes([](population_codes& codes) {
+  population.change_codes([](population_codes codes) {
     codes[3] = 0;
     codes[500] = 9;
     codes[809] = 6;
@@ -41,22 +59,20 @@ TEST(population, changed_codes_rebuild_the_symbols) {
 }
 
 TEST(population, a_placed_chromosome_takes_the_first_code_of_each_symbol) {
-  population_store population;
-  population.change_codes([](population_codes& codes) { codes.fill(5); });
-  chromosome_symbols placed{};
-  const std::string_view genes = "AACRuputuARNuuuuuuAtuuuuuuu";
-  std::copy(genes.begin(), genes.end(), placed.begin());
+  population_store population(classic);
+  population.change_codes([](population_codes codes) { std::fill(codes.begin(), codes.end(), 5); });
+  const std::string_view placed = "AACRuputuARNuuuuuuAtuuuuuuu";
   population.place_chromosome(1, placed);
-  for (int p = 0; p < chromosome_length; ++p) {
+  for (int p = 0; p < classic.chromosome_length; ++p) {
     int code = 0;
     ASSERT_TRUE(code_of_symbol(placed[p], code));
-    EXPECT_EQ(population.codes()[population_index(1, 0, p)], code) << p;
-    EXPECT_EQ(population.symbols()[population_index(1, 0, p)], placed[p]) << p;
+    EXPECT_EQ(population.codes()[classic.population_index(1, 0, p)], code) << p;
+    EXPECT_EQ(population.symbols()[classic.population_index(1, 0, p)], placed[p]) << p;
   }
-  EXPECT_EQ(population.codes()[population_index(1, 0, 0)], 4) << "A as code 4";
+  EXPECT_EQ(population.codes()[classic.population_index(1, 0, 0)], 4) << "A as code 4";
   for (const int row : {0, 2}) {
-    EXPECT_EQ(population.codes()[population_index(row, 0, 0)], 5);
-    EXPECT_EQ(population.symbols()[population_index(row, 0, 0)], 'A');
+    EXPECT_EQ(population.codes()[classic.population_index(row, 0, 0)], 5);
+    EXPECT_EQ(population.symbols()[classic.population_index(row, 0, 0)], 'A');
   }
 }
 

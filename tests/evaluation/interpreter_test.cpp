@@ -21,16 +21,16 @@ std::string shown(const stack_cells& stack) {
   return std::string(stack.begin(), stack.end());
 }
 
-// A chromosome written as its three genes separated by blanks.
-std::array<char, chromosome_length> chromosome_of(std::string_view genes) {
-  std::array<char, chromosome_length> symbols{};
-  int n = 0;
+const experiment& classic = classic_experiment();
+
+// A chromosome written as its genes separated by blanks.
+std::string chromosome_of(std::string_view genes) {
+  std::string symbols;
   for (const char symbol : genes) {
     if (symbol != ' ') {
-      symbols.at(n++) = symbol;
+      symbols += symbol;
     }
   }
-  EXPECT_EQ(n, chromosome_length) << genes;
   return symbols;
 }
 
@@ -101,8 +101,9 @@ TEST(interpreter, chromosomes_leave_their_final_stack_or_fail) {
   for (const chromosome_row& r : chromosome_rows) {
     SCOPED_TRACE(::testing::Message()
                  << r.what << ": " << r.chromosome << " on \"" << r.start << "\"");
-    const std::array<char, chromosome_length> symbols = chromosome_of(r.chromosome);
-    const case_outcome outcome = run_chromosome(symbols, stack_of(r.start));
+    const std::string symbols = chromosome_of(r.chromosome);
+    ASSERT_EQ(static_cast<int>(symbols.size()), classic.chromosome_length);
+    const case_outcome outcome = run_chromosome(symbols, stack_of(r.start), classic);
     if (r.final_stack == fails) {
       EXPECT_TRUE(outcome.failed);
       EXPECT_EQ(shown(outcome.final_stack), "---------");
@@ -131,14 +132,56 @@ TEST(interpreter, a_gene_run_reports_its_failed_loop_and_keeps_its_moves) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    const expressed_gene gene = express_gene(gene_symbols(r.gene.data(), gene_length));
+    const expressed_gene gene = express_gene(r.gene);
     world w = make_world(stack_of(r.start));
-    EXPECT_EQ(run_expressed_gene(gene, w), r.finishes);
+    EXPECT_EQ(run_expressed_gene(gene, w, classic.iteration_limit), r.finishes);
     EXPECT_EQ(shown(w.stack), shown(stack_of(r.after)));
     const world fresh = make_world(w.stack);
     EXPECT_EQ(w.top_block, fresh.top_block);
     EXPECT_EQ(w.top_correct_block, fresh.top_correct_block);
     EXPECT_EQ(w.next_needed_block, fresh.next_needed_block);
+  }
+}
+
+// Chromosomes of other experiments: the loop limit, more genes, longer heads.
+TEST(interpreter, other_experiments_run_their_genes_loops_and_limits) {
+  struct row {
+    const char* what;
+    int genes;
+    int head;
+    int iteration_limit;
+    std::string_view chromosome;
+    std::string_view start;
+    const char* final_stack;
+  };
+  const row rows[] = {
+      {"one gene of head 2 places one letter", 1, 2, 20, "Cpuuu", "un", "uni"},
+      {"five genes of head 2 place five letters", 5, 2, 20, "Cpuuu Cpuuu Cpuuu Cpuuu Cpuuu", "",
+       "unive"},
+      {"a loop of head 6 builds the word", 1, 6, 20, "ACNpppppppppp", "", "universal"},
+      {"with a limit of 8 iterations the same loop fails after eight letters", 1, 6, 8,
+       "ACNpppppppppp", "", fails},
+      {"with a limit of 9 it ends as the ninth letter is placed", 1, 6, 9, "ACNpppppppppp", "",
+       "universal"},
+      {"a head of 8: R(R(R(R(u)))), then C(p) in a second gene", 2, 8, 20,
+       "RRRRuuuuuuuuuuuuu Cpuuuuuuuuuuuuuuu", "univers", "univ"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    experiment_settings settings;
+    settings.genes = r.genes;
+    settings.head = r.head;
+    settings.iteration_limit = r.iteration_limit;
+    const experiment e(settings);
+    const std::string symbols = chromosome_of(r.chromosome);
+    ASSERT_EQ(static_cast<int>(symbols.size()), e.chromosome_length);
+    const case_outcome outcome = run_chromosome(symbols, stack_of(r.start), e);
+    if (r.final_stack == fails) {
+      EXPECT_TRUE(outcome.failed);
+    } else {
+      EXPECT_FALSE(outcome.failed);
+      EXPECT_EQ(shown(outcome.final_stack), shown(stack_of(r.final_stack)));
+    }
   }
 }
 
@@ -186,10 +229,10 @@ TEST(interpreter, an_observer_is_told_every_step_in_the_order_the_interpreter_ta
   // ends, as un is not empty; the outer loop's body is the finished inner
   // loop, and its condition C(p) puts i back and holds, p then naming v; the
   // gene walk finds only the finished root.
-  const expressed_gene gene = express_gene(gene_symbols("AACRuputu", gene_length));
+  const expressed_gene gene = express_gene(std::string_view("AACRuputu"));
   world w = make_world(stack_of("uni"));
   step_log log(w);
-  EXPECT_TRUE(run_expressed_gene(gene, w, log));
+  EXPECT_TRUE(run_expressed_gene(gene, w, classic.iteration_limit, log));
   const std::vector<std::string> expected = {
       "loop 0 at 5, iteration 1",
       "body of loop 0",
@@ -212,13 +255,13 @@ TEST(interpreter, an_observer_is_told_every_step_in_the_order_the_interpreter_ta
 
   // A(t, u) on the empty stack: twenty iterations whose condition u never
   // holds, then the failure, and no gene walk.
-  const expressed_gene never = express_gene(gene_symbols("Atuuuuuuu", gene_length));
+  const expressed_gene never = express_gene(std::string_view("Atuuuuuuu"));
   world empty = make_world(stack_of(""));
   step_log failing(empty);
-  EXPECT_FALSE(run_expressed_gene(never, empty, failing));
-  ASSERT_EQ(failing.lines.size(), 4u * du_iteration_limit + 1);
-  EXPECT_EQ(failing.lines[4 * (du_iteration_limit - 1)], "loop 0 at 0, iteration 20");
-  EXPECT_EQ(failing.lines[4 * du_iteration_limit - 1],
+  EXPECT_FALSE(run_expressed_gene(never, empty, classic.iteration_limit, failing));
+  ASSERT_EQ(failing.lines.size(), 4u * classic.iteration_limit + 1);
+  EXPECT_EQ(failing.lines[4 * (classic.iteration_limit - 1)], "loop 0 at 0, iteration 20");
+  EXPECT_EQ(failing.lines[4 * classic.iteration_limit - 1],
             "condition of loop 0 at 6: u does not hold on ");
   EXPECT_EQ(failing.lines.back(), "loop 0 ends after 20: failed");
 }
@@ -228,7 +271,7 @@ TEST(interpreter, a_watched_run_moves_and_ends_as_the_plain_run) {
                                "AAARtuuup", "AAAAuuuuu", "ANtAtpupu", "NAAAtuput", "RRARtttpt",
                                "AuARuuuuu", "NARuuuuuu", "ARtApuupt", "utpRuutpu"};
   for (const char* symbols : genes) {
-    const expressed_gene gene = express_gene(gene_symbols(symbols, gene_length));
+    const expressed_gene gene = express_gene(std::string_view(symbols));
     for (const state_world& state : representative_worlds()) {
       if (!state.exists) {
         continue;
@@ -237,7 +280,8 @@ TEST(interpreter, a_watched_run_moves_and_ends_as_the_plain_run) {
       world plain = state.start;
       world watched = state.start;
       step_log log(watched);
-      EXPECT_EQ(run_expressed_gene(gene, watched, log), run_expressed_gene(gene, plain));
+      EXPECT_EQ(run_expressed_gene(gene, watched, classic.iteration_limit, log),
+                run_expressed_gene(gene, plain, classic.iteration_limit));
       EXPECT_EQ(shown(watched.stack), shown(plain.stack));
       EXPECT_EQ(watched.moves, plain.moves);
     }
@@ -246,6 +290,14 @@ TEST(interpreter, a_watched_run_moves_and_ends_as_the_plain_run) {
 
 // The areas of one pass of the generation loop, too large for the stack.
 struct pass_areas {
+  explicit pass_areas(const experiment& e)
+      : population(e),
+        expression(e),
+        do_until(e),
+        cases(static_cast<std::size_t>(e.case_count)),
+        copies(e),
+        scores(e.population) {}
+
   population_store population;
   expression_areas expression;
   do_until_areas do_until;
@@ -255,45 +307,44 @@ struct pass_areas {
 };
 
 TEST(interpreter, the_population_path_agrees_with_single_runs_and_marks_failures) {
-  const auto areas = std::make_unique<pass_areas>();
+  const auto areas = std::make_unique<pass_areas>(classic);
   // Every row of the population is one of the chromosomes above, in turn.
   constexpr int row_count = std::size(chromosome_rows);
-  for (int k = 0; k < population_size; ++k) {
-    const std::array<char, chromosome_length> symbols =
-        chromosome_of(chromosome_rows[k % row_count].chromosome);
-    areas->population.place_chromosome(k, symbols);
+  for (int k = 0; k < classic.population; ++k) {
+    areas->population.place_chromosome(k, chromosome_of(chromosome_rows[k % row_count].chromosome));
   }
-  express_population(areas->population, areas->expression);
+  express_population(areas->population, classic, areas->expression);
   decompose_population(areas->expression, areas->do_until);
   random_generator random(12345);
   draw_fitness_cases(random, areas->cases);
-  copy_for_cases(areas->expression, areas->do_until, areas->cases, areas->copies);
-  execute_population(areas->expression, areas->do_until, areas->copies);
-  score_population(areas->copies.result_stacks, areas->scores);
 
-  for (int c = 0; c < case_count; ++c) {
-    for (int k = 0; k < population_size; ++k) {
+  const grid_shape shape(classic.head);
+  for (int c = 0; c < classic.case_count; ++c) {
+    copy_for_case(areas->expression, areas->do_until, areas->cases[c], areas->copies);
+    execute_case(areas->expression, areas->do_until, classic, c, areas->copies);
+    for (int k = 0; k < classic.population; ++k) {
       SCOPED_TRACE(::testing::Message() << "case " << c << ", chromosome " << k);
-      const case_outcome single = run_chromosome(
-          std::span<const char, chromosome_length>(
-              areas->population.symbols().data() + population_index(k, 0, 0), chromosome_length),
-          areas->cases[c].stack);
-      const stack_cells& result = areas->copies.result_stacks[work_index(c, k)];
+      const case_outcome single =
+          run_chromosome(areas->population.chromosome(k), areas->cases[c].stack, classic);
+      const stack_cells& result = areas->copies.result_stacks[work_index(c, k, classic.population)];
       EXPECT_EQ(shown(result), shown(single.final_stack));
       // Cell (0, 0) of gene 0 carries the failure; a finished root loop there
       // has become true.
-      const char root = areas->copies.grid_of(c, gene_index(k, 0))[0];
+      const char root = areas->copies.grid_of(classic.gene_index(k, 0), shape)[0];
       if (single.failed) {
         EXPECT_EQ(root, '-');
-      } else if (areas->population.symbols()[population_index(k, 0, 0)] == 'A') {
+      } else if (areas->population.symbols()[classic.population_index(k, 0, 0)] == 'A') {
         EXPECT_EQ(root, 'V');
       }
     }
   }
+  // The whole population on every case, as a pass runs it.
+  execute_population(areas->expression, areas->do_until, areas->cases, classic, areas->copies);
+  score_population(areas->copies.result_stacks, classic.case_count, areas->scores);
   // Row 0 builds the word from every case; row 5, A(t, u), fails on the empty
   // case 9 only.
   EXPECT_EQ(areas->scores.fitness_values[0], 30.0);
-  EXPECT_EQ(shown(areas->copies.result_stacks[work_index(9, 5)]), "---------");
+  EXPECT_EQ(shown(areas->copies.result_stacks[work_index(9, 5, classic.population)]), "---------");
   EXPECT_EQ(chromosome_rows[5].chromosome, "Atuuuuuuu Cuuuuuuuu Cuuuuuuuu");
 }
 

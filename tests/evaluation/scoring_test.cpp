@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace stackgep {
@@ -46,18 +47,20 @@ class population_scores : public ::testing::Test {
     }
   }
   void leave(int chromosome, int fitness_case, std::string_view result) {
-    results_[work_index(fitness_case, chromosome)] = cells_of(result);
+    results_[work_index(fitness_case, chromosome, population)] = cells_of(result);
   }
   void score() {
     // What a previous pass left, which scoring must not keep.
-    scores_.fitness_values.fill(7.0);
+    std::fill(scores_.fitness_values.begin(), scores_.fitness_values.end(), 7.0);
     scores_.best_fitness = 25.0;
     scores_.best_index = 4;
-    score_population(results_, scores_);
+    score_population(results_, case_count, scores_);
   }
 
-  final_stacks results_;
-  fitness_scores scores_;
+  static constexpr int population = 30;
+  static constexpr int case_count = 10;
+  final_stacks results_ = final_stacks(case_count * population);
+  fitness_scores scores_ = fitness_scores(population);
 };
 
 TEST_F(population_scores, the_complete_word_on_every_case_is_thirty) {
@@ -87,7 +90,7 @@ TEST_F(population_scores, cases_add_up_per_chromosome) {
 TEST_F(population_scores, among_equal_best_values_the_highest_index_wins) {
   // Every chromosome scores 1 (one empty stack) but 3 and 17, which score 12.
   leave_everywhere("nu#######");
-  for (int k = 0; k < population_size; ++k) {
+  for (int k = 0; k < population; ++k) {
     leave(k, 9, "#########");
   }
   for (const int k : {3, 17}) {
@@ -114,10 +117,23 @@ TEST_F(population_scores, when_everything_scores_zero_the_best_is_the_last_chrom
 }
 
 TEST(scoring, work_index_is_case_major) {
-  EXPECT_EQ(work_index(0, 0), 0);
-  EXPECT_EQ(work_index(0, 29), 29);
-  EXPECT_EQ(work_index(1, 0), 30);
-  EXPECT_EQ(work_index(9, 29), 299);
+  EXPECT_EQ(work_index(0, 0, 30), 0);
+  EXPECT_EQ(work_index(0, 29, 30), 29);
+  EXPECT_EQ(work_index(1, 0, 30), 30);
+  EXPECT_EQ(work_index(9, 29, 30), 299);
+  EXPECT_EQ(work_index(2, 3, 50), 103);
+}
+
+TEST(scoring, a_run_succeeds_when_its_best_reaches_the_maximum_fitness) {
+  const experiment& classic = classic_experiment();
+  EXPECT_TRUE(is_solution(30.0, classic));
+  EXPECT_FALSE(is_solution(29.0, classic));
+  experiment_settings lower;
+  lower.max_fitness = 27;
+  const experiment threshold(lower);
+  EXPECT_TRUE(is_solution(27.0, threshold));
+  EXPECT_TRUE(is_solution(30.0, threshold)) << "above a maximum set lower counts as well";
+  EXPECT_FALSE(is_solution(26.0, threshold));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "chromosome/initial_population.hpp"
 
@@ -15,12 +16,15 @@ namespace {
 
 using testing::seed_where;
 
+const experiment& classic = classic_experiment();
+constexpr int population_size = 30;
+
 // Recombination only moves codes, so every cell gets a value of its own here
 // (1000 + its population position): wherever a code ends up shows where it
 // came from.
-population_codes tagged_codes() {
-  population_codes codes{};
-  for (int n = 0; n < population_length; ++n) {
+std::vector<int> tagged_codes(const experiment& e = classic) {
+  std::vector<int> codes(static_cast<std::size_t>(e.population_length));
+  for (int n = 0; n < e.population_length; ++n) {
     codes[n] = 1000 + n;
   }
   return codes;
@@ -49,18 +53,22 @@ TEST(recombination, one_point_exchanges_every_position_from_the_crossover_point_
     draw_distinct(replay, population_size - 1, pair);
     EXPECT_EQ(random_between(replay, 1, 26, 0), r.point);
 
-    population_codes codes = tagged_codes();
-    const population_codes before = codes;
-    with_draw_stream(random, [&codes](draw_stream& draws) { recombine_one_point(draws, codes); });
+    std::vector<int> codes = tagged_codes();
+    const std::vector<int> before = codes;
+    breeding_areas areas(classic);
+    with_draw_stream(random, [&codes, &areas](draw_stream& draws) {
+      recombine_one_point(draws, classic, codes, areas);
+    });
     for (int k = 0; k < population_size; ++k) {
-      for (int p = 0; p < chromosome_length; ++p) {
+      for (int p = 0; p < classic.chromosome_length; ++p) {
         int source_row = k;
         if (p >= r.point && k == pair[0]) {
           source_row = pair[1];
         } else if (p >= r.point && k == pair[1]) {
           source_row = pair[0];
         }
-        ASSERT_EQ(codes[population_index(k, 0, p)], before[population_index(source_row, 0, p)])
+        ASSERT_EQ(codes[classic.population_index(k, 0, p)],
+                  before[classic.population_index(source_row, 0, p)])
             << "row " << k << ", position " << p;
       }
     }
@@ -68,8 +76,38 @@ TEST(recombination, one_point_exchanges_every_position_from_the_crossover_point_
   }
 }
 
+// Several one-point pairs: all partners drawn first, then a point per pair.
+TEST(recombination, one_point_pairs_draw_their_partners_first_then_a_point_each) {
+  experiment_settings settings;
+  settings.population = 40;
+  settings.genes = 2;
+  settings.head = 5;
+  settings.one_point_pairs = 6;
+  const experiment e(settings);
+  for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+    SCOPED_TRACE(seed);
+    random_generator random(seed);
+    random_generator replay = random;
+    std::vector<int> partners(12);
+    draw_distinct(replay, e.population - 1, partners);
+    std::vector<int> expected = tagged_codes(e);
+    for (int k = 0; k < 6; ++k) {
+      const int point = random_between(replay, 1, e.chromosome_length - 1, 0);
+      int* a = expected.data() + e.population_index(partners[2 * k], 0, 0);
+      int* b = expected.data() + e.population_index(partners[2 * k + 1], 0, 0);
+      std::swap_ranges(a + point, a + e.chromosome_length, b + point);
+    }
+    std::vector<int> codes = tagged_codes(e);
+    breeding_areas areas(e);
+    with_draw_stream(random,
+                     [&](draw_stream& draws) { recombine_one_point(draws, e, codes, areas); });
+    EXPECT_EQ(codes, expected);
+    EXPECT_EQ(random.state(), replay.state());
+  }
+}
+
 TEST(recombination, twenty_partners_are_drawn_first_and_each_pair_exchanges_one_gene) {
-  std::array<int, gene_count> genes_seen{};
+  std::array<int, 3> genes_seen{};
   for (std::uint32_t seed = 1; seed <= 10; ++seed) {
     SCOPED_TRACE(seed);
     random_generator random(seed);
@@ -82,9 +120,12 @@ TEST(recombination, twenty_partners_are_drawn_first_and_each_pair_exchanges_one_
       ++genes_seen[gene];
     }
 
-    population_codes codes = tagged_codes();
-    const population_codes before = codes;
-    with_draw_stream(random, [&codes](draw_stream& draws) { recombine_genes(draws, codes); });
+    std::vector<int> codes = tagged_codes();
+    const std::vector<int> before = codes;
+    breeding_areas areas(classic);
+    with_draw_stream(random, [&codes, &areas](draw_stream& draws) {
+      recombine_genes(draws, classic, codes, areas);
+    });
 
     // Pair (r, s) exchanging gene g: row r = genes of r with gene g of s.
     std::array<int, population_size> partner{};
@@ -97,17 +138,18 @@ TEST(recombination, twenty_partners_are_drawn_first_and_each_pair_exchanges_one_
       exchanged_gene[partners[2 * k + 1]] = genes[k];
     }
     for (int k = 0; k < population_size; ++k) {
-      for (int j = 0; j < gene_count; ++j) {
+      for (int j = 0; j < classic.genes; ++j) {
         const int source_row = partner[k] >= 0 && exchanged_gene[k] == j ? partner[k] : k;
-        for (int p = 0; p < gene_length; ++p) {
-          ASSERT_EQ(codes[population_index(k, j, p)], before[population_index(source_row, j, p)])
+        for (int p = 0; p < classic.gene_length; ++p) {
+          ASSERT_EQ(codes[classic.population_index(k, j, p)],
+                    before[classic.population_index(source_row, j, p)])
               << "row " << k << ", gene " << j << ", position " << p;
         }
       }
     }
     EXPECT_EQ(random.state(), replay.state());
   }
-  for (int j = 0; j < gene_count; ++j) {
+  for (int j = 0; j < classic.genes; ++j) {
     EXPECT_GT(genes_seen[j], 0) << "gene " << j << " never exchanged by these seeds";
   }
 }
@@ -115,15 +157,17 @@ TEST(recombination, twenty_partners_are_drawn_first_and_each_pair_exchanges_one_
 TEST(recombination, copies_of_one_chromosome_stay_unchanged) {
   for (std::uint32_t seed = 1; seed <= 5; ++seed) {
     random_generator random(seed);
-    population_codes codes{};
-    draw_population_codes(random, codes);
+    std::vector<int> codes(static_cast<std::size_t>(classic.population_length));
+    draw_population_codes(random, classic, codes);
     for (int k = 1; k < population_size; ++k) {
-      std::copy_n(codes.begin(), chromosome_length, codes.begin() + population_index(k, 0, 0));
+      std::copy_n(codes.begin(), classic.chromosome_length,
+                  codes.begin() + classic.population_index(k, 0, 0));
     }
-    const population_codes before = codes;
-    with_draw_stream(random, [&codes](draw_stream& draws) {
-      recombine_one_point(draws, codes);
-      recombine_genes(draws, codes);
+    const std::vector<int> before = codes;
+    breeding_areas areas(classic);
+    with_draw_stream(random, [&codes, &areas](draw_stream& draws) {
+      recombine_one_point(draws, classic, codes, areas);
+      recombine_genes(draws, classic, codes, areas);
     });
     EXPECT_EQ(codes, before) << seed;
   }

@@ -5,43 +5,58 @@
 #include <algorithm>
 #include <functional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "chromosome/initial_population.hpp"
 
 namespace stackgep {
 namespace {
 
-fitness_scores scores_of(const std::array<double, population_size>& fitness_values) {
+const experiment& classic = classic_experiment();
+constexpr int population_size = 30;
+using fitness_list = std::vector<double>;
+using roulette_wheel = std::vector<int>;
+
+fitness_scores scores_of(const fitness_list& fitness_values) {
   fitness_scores scores;
   scores.fitness_values = fitness_values;
   return scores;
 }
 
 // Fitness 1 for chromosomes 0..19 and 3 for 20..29.
-std::array<double, population_size> ones_then_threes() {
-  std::array<double, population_size> values{};
+fitness_list ones_then_threes() {
+  fitness_list values(population_size);
   for (int k = 0; k < population_size; ++k) {
     values[k] = k < 20 ? 1.0 : 3.0;
   }
   return values;
 }
 
-std::array<double, population_size> only_first(double fitness) {
-  std::array<double, population_size> values{};
+fitness_list only_first(double fitness) {
+  fitness_list values(population_size);
   values[0] = fitness;
   return values;
 }
 
-std::array<double, population_size> all_equal(double fitness) {
-  std::array<double, population_size> values{};
-  values.fill(fitness);
-  return values;
+fitness_list all_equal(double fitness) {
+  return fitness_list(population_size, fitness);
+}
+
+// The wheel of a generation with these fitness values.
+roulette_wheel wheel_of(const fitness_list& values, double wheel_size = 300.0) {
+  const generation_statistics statistics = compute_statistics(scores_of(values), classic);
+  std::vector<double> shares(values.size());
+  roulette_wheel wheel(values.size());
+  build_roulette_wheel(values, statistics.average_fitness, statistics.relative_fitness_sum,
+                       wheel_size, shares, wheel);
+  return wheel;
 }
 
 TEST(selection, wheels_give_each_chromosome_slots_by_its_fitness) {
   struct row {
     const char* what;
-    std::array<double, population_size> fitness_values;
+    fitness_list fitness_values;
     std::function<int(int)> bound;  // expected entry i
   };
   const row rows[] = {
@@ -56,9 +71,7 @@ TEST(selection, wheels_give_each_chromosome_slots_by_its_fitness) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    const generation_statistics statistics = compute_statistics(scores_of(r.fitness_values));
-    const roulette_wheel wheel = build_roulette_wheel(r.fitness_values, statistics.average_fitness,
-                                                      statistics.relative_fitness_sum);
+    const roulette_wheel wheel = wheel_of(r.fitness_values);
     for (int i = 0; i < population_size; ++i) {
       EXPECT_EQ(wheel[i], r.bound(i)) << "entry " << i;
     }
@@ -67,11 +80,11 @@ TEST(selection, wheels_give_each_chromosome_slots_by_its_fitness) {
 
 // The wheel as the chain of its definition: each bound truncates its share
 // plus the bound before.
-roulette_wheel wheel_bound_by_bound(const std::array<double, population_size>& fitness_values,
-                                    double divisor) {
-  roulette_wheel wheel{};
+roulette_wheel wheel_bound_by_bound(const fitness_list& fitness_values, double divisor,
+                                    double wheel_size) {
+  roulette_wheel wheel(fitness_values.size());
   int bound = 0;
-  for (int i = 0; i < population_size; ++i) {
+  for (std::size_t i = 0; i < fitness_values.size(); ++i) {
     bound = static_cast<int>(fitness_values[i] * wheel_size / divisor + static_cast<double>(bound));
     wheel[i] = bound;
   }
@@ -84,37 +97,72 @@ TEST(selection, wheels_equal_the_chain_bound_by_bound_for_many_populations) {
   // table above.
   random_generator random(31);
   int carried = 0;
-  for (int n = 0; n < 20000; ++n) {
-    std::array<double, population_size> values{};
-    for (double& value : values) {
-      const int draw = random_between(random, 0, 99, 0);
-      value = n % 2 == 0 ? draw % 31 : draw / 7.0;
+  // The classic population and wheel, and others.
+  struct shape {
+    int population;
+    double wheel_size;
+  };
+  for (const shape sh : {shape{30, 300.0}, shape{10, 100.0}, shape{100, 1000.0}, shape{77, 32768.0},
+                         shape{30, 31.0}}) {
+    experiment_settings settings;
+    settings.population = sh.population;
+    settings.wheel_size = static_cast<int>(sh.wheel_size);
+    const experiment e(settings);
+    for (int n = 0; n < 4000; ++n) {
+      fitness_list values(static_cast<std::size_t>(sh.population));
+      for (double& value : values) {
+        const int draw = random_between(random, 0, 99, 0);
+        value = n % 2 == 0 ? draw % 31 : draw / 7.0;
+      }
+      const generation_statistics statistics = compute_statistics(scores_of(values), e);
+      if (!(statistics.average_fitness > 0.0)) {
+        continue;
+      }
+      const double divisor = statistics.average_fitness * statistics.relative_fitness_sum;
+      const roulette_wheel expected = wheel_bound_by_bound(values, divisor, sh.wheel_size);
+      int truncated_sum = 0;
+      for (int i = 0; i < sh.population; ++i) {
+        truncated_sum += static_cast<int>(values[i] * sh.wheel_size / divisor);
+        carried += truncated_sum != expected[i] ? 1 : 0;
+      }
+      std::vector<double> shares(values.size());
+      roulette_wheel wheel(values.size());
+      build_roulette_wheel(values, statistics.average_fitness, statistics.relative_fitness_sum,
+                           sh.wheel_size, shares, wheel);
+      ASSERT_EQ(wheel, expected) << "population " << n << " of " << sh.population;
+      ASSERT_GE(wheel.back(), 1) << "a wheel of more slots than chromosomes has one to spin";
     }
-    const generation_statistics statistics = compute_statistics(scores_of(values));
-    if (!(statistics.average_fitness > 0.0)) {
-      continue;
-    }
-    const double divisor = statistics.average_fitness * statistics.relative_fitness_sum;
-    const roulette_wheel expected = wheel_bound_by_bound(values, divisor);
-    int truncated_sum = 0;
-    for (int i = 0; i < population_size; ++i) {
-      truncated_sum += static_cast<int>(values[i] * wheel_size / divisor);
-      carried += truncated_sum != expected[i] ? 1 : 0;
-    }
-    ASSERT_EQ(
-        build_roulette_wheel(values, statistics.average_fitness, statistics.relative_fitness_sum),
-        expected)
-        << "population " << n;
   }
   EXPECT_GT(carried, 0) << "no wheel had a sum rounded across a whole number";
 }
 
+// Counting the bounds below a spin on small wheels and bisecting large ones
+// find the same chromosome.
+TEST(selection, a_spin_finds_its_chromosome_on_wheels_of_every_size) {
+  random_generator random(5);
+  for (const int population : {1, 30, 64, 65, 100, 1000}) {
+    roulette_wheel wheel(static_cast<std::size_t>(population));
+    int bound = 0;
+    for (int& entry : wheel) {
+      bound += random_between(random, 0, 3, 0);
+      entry = bound;
+    }
+    for (int spin = 1; spin <= wheel.back(); ++spin) {
+      int first = 0;
+      while (first < population - 1 && wheel[static_cast<std::size_t>(first)] < spin) {
+        ++first;
+      }
+      ASSERT_EQ(chromosome_at(wheel, spin), first) << "spin " << spin << " of " << population;
+    }
+  }
+}
+
 TEST(selection, a_spin_selects_the_first_chromosome_whose_bound_reaches_it) {
-  roulette_wheel mixed{};  // the wheel of fitness 1 then 3
+  roulette_wheel mixed(population_size);  // the wheel of fitness 1 then 3
   for (int i = 0; i < population_size; ++i) {
     mixed[i] = i < 20 ? 5 + 6 * i : 119 + 18 * (i - 19);
   }
-  roulette_wheel zeros_first{};  // chromosomes 0..9 own no slot
+  roulette_wheel zeros_first(population_size);  // chromosomes 0..9 own no slot
   for (int i = 10; i < population_size; ++i) {
     zeros_first[i] = 15 * (i - 9);
   }
@@ -148,7 +196,7 @@ TEST(selection, a_spin_selects_the_first_chromosome_whose_bound_reaches_it) {
 TEST(selection, every_row_becomes_a_copy_of_the_chromosome_its_spin_selected) {
   struct row {
     const char* what;
-    std::array<double, population_size> fitness_values;
+    fitness_list fitness_values;
   };
   const row rows[] = {
       {"fitness 1 then 3", ones_then_threes()},
@@ -157,16 +205,15 @@ TEST(selection, every_row_becomes_a_copy_of_the_chromosome_its_spin_selected) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     random_generator random(41);
-    population_codes codes{};
-    draw_population_codes(random, codes);
-    const population_codes before = codes;
+    std::vector<int> codes(static_cast<std::size_t>(classic.population_length));
+    draw_population_codes(random, classic, codes);
+    const std::vector<int> before = codes;
     const fitness_scores scores = scores_of(r.fitness_values);
-    const generation_statistics statistics = compute_statistics(scores);
+    const generation_statistics statistics = compute_statistics(scores, classic);
 
     // All thirty spins are drawn before any row is filled.
     random_generator replay = random;
-    const roulette_wheel wheel = build_roulette_wheel(r.fitness_values, statistics.average_fitness,
-                                                      statistics.relative_fitness_sum);
+    const roulette_wheel wheel = wheel_of(r.fitness_values);
     std::array<int, population_size> spins{};
     int previous = 0;
     for (int& spin : spins) {
@@ -174,14 +221,16 @@ TEST(selection, every_row_becomes_a_copy_of_the_chromosome_its_spin_selected) {
       previous = spin;
     }
 
-    select_by_roulette(scores, statistics, random, codes);
+    breeding_areas areas(classic);
+    select_by_roulette(scores, statistics, random, classic, codes, areas);
     for (int k = 0; k < population_size; ++k) {
       const int selected = chromosome_at(wheel, spins[k]);
       if (r.fitness_values[1] == 0.0) {
         ASSERT_EQ(selected, 0);
       }
-      for (int p = 0; p < chromosome_length; ++p) {
-        ASSERT_EQ(codes[population_index(k, 0, p)], before[population_index(selected, 0, p)])
+      for (int p = 0; p < classic.chromosome_length; ++p) {
+        ASSERT_EQ(codes[classic.population_index(k, 0, p)],
+                  before[classic.population_index(selected, 0, p)])
             << "row " << k << ", position " << p;
       }
     }
@@ -205,7 +254,7 @@ class elitism : public ::testing::Test {
  protected:
   void SetUp() override {
     random_generator random(43);
-    draw_population(random, population_);
+    draw_population(random, classic, population_);
     record(0, "AACRuputu ARNuuuuuu Atuuuuuuu");
     record(1, "Cpuuuuuuu NARuuuuuu AANCtpppp");
     record(2, "RRuuuuuuu CRpuuuuuu ACNpppppp");
@@ -214,13 +263,13 @@ class elitism : public ::testing::Test {
     int n = 0;
     for (const char symbol : genes) {
       if (symbol != ' ') {
-        records_.best_chromosome_history[generation][n++] = symbol;
+        records_.best_chromosome(generation)[n++] = symbol;
       }
     }
   }
 
-  population_store population_;
-  run_records records_;
+  population_store population_{classic};
+  run_records records_{classic};
 };
 
 TEST_F(elitism, the_previous_best_returns_as_row_zero_with_a_as_code_four) {
@@ -232,15 +281,15 @@ TEST_F(elitism, the_previous_best_returns_as_row_zero_with_a_as_code_four) {
     SCOPED_TRACE(r.generation);
     // Row 0 as breeding left it, with "A" carried as code 5.
     population_.change_codes(
-        [](population_codes& codes) { std::fill_n(codes.begin(), chromosome_length, 5); });
+        [](population_codes codes) { std::fill_n(codes.begin(), classic.chromosome_length, 5); });
     const population_store before = population_;
     insert_elite(r.generation, records_, population_);
-    const chromosome_symbols& best = records_.best_chromosome_history[r.recorded_row];
-    for (int p = 0; p < chromosome_length; ++p) {
+    const chromosome_symbols best = std::as_const(records_).best_chromosome(r.recorded_row);
+    for (int p = 0; p < classic.chromosome_length; ++p) {
       EXPECT_EQ(population_.symbols()[p], best[p]) << p;
       EXPECT_EQ(population_.codes()[p], first_code(best[p])) << p;
     }
-    for (int n = chromosome_length; n < population_length; ++n) {
+    for (int n = classic.chromosome_length; n < classic.population_length; ++n) {
       ASSERT_EQ(population_.codes()[n], before.codes()[n]) << n;
       ASSERT_EQ(population_.symbols()[n], before.symbols()[n]) << n;
     }
@@ -250,8 +299,7 @@ TEST_F(elitism, the_previous_best_returns_as_row_zero_with_a_as_code_four) {
 TEST_F(elitism, generation_zero_keeps_its_row_zero) {
   const population_store before = population_;
   insert_elite(0, records_, population_);
-  EXPECT_EQ(population_.codes(), before.codes());
-  EXPECT_EQ(population_.symbols(), before.symbols());
+  EXPECT_EQ(population_, before);
 }
 
 }  // namespace

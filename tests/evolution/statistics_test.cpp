@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <vector>
 
 namespace stackgep {
 namespace {
 
+const experiment& classic = classic_experiment();
+constexpr int population_size = 30;
+
 // Scores as scoring leaves them: the highest value, the last index among ties.
-fitness_scores scores_of(const std::array<double, population_size>& fitness_values) {
+fitness_scores scores_of(const std::vector<double>& fitness_values) {
   fitness_scores scores;
   scores.fitness_values = fitness_values;
-  for (int k = 0; k < population_size; ++k) {
+  for (int k = 0; k < static_cast<int>(fitness_values.size()); ++k) {
     if (fitness_values[k] >= scores.best_fitness) {
       scores.best_fitness = fitness_values[k];
       scores.best_index = k;
@@ -20,16 +23,14 @@ fitness_scores scores_of(const std::array<double, population_size>& fitness_valu
   return scores;
 }
 
-std::array<double, population_size> all_equal(double fitness) {
-  std::array<double, population_size> values{};
-  values.fill(fitness);
-  return values;
+std::vector<double> all_equal(double fitness) {
+  return std::vector<double>(population_size, fitness);
 }
 
 TEST(statistics, thirty_equal_values_average_to_that_value_with_relative_fitness_one) {
   for (const double f : {1.0, 7.0, 29.0, 30.0}) {
     SCOPED_TRACE(f);
-    const generation_statistics statistics = compute_statistics(scores_of(all_equal(f)));
+    const generation_statistics statistics = compute_statistics(scores_of(all_equal(f)), classic);
     EXPECT_EQ(statistics.average_fitness, f);
     for (const double relative : statistics.relative_fitness) {
       EXPECT_EQ(relative, 1.0);
@@ -40,9 +41,9 @@ TEST(statistics, thirty_equal_values_average_to_that_value_with_relative_fitness
 
 TEST(statistics, the_average_multiplies_by_one_thirtieth_and_sums_in_index_order) {
   // A sum of 23 is one where times 1/30 and divided by 30 differ in the last bit.
-  std::array<double, population_size> values{};
+  std::vector<double> values(population_size);
   values[4] = 23.0;
-  const generation_statistics lone = compute_statistics(scores_of(values));
+  const generation_statistics lone = compute_statistics(scores_of(values), classic);
   ASSERT_NE(23.0 * (1.0 / 30.0), 23.0 / 30.0);
   EXPECT_EQ(lone.average_fitness, 23.0 * (1.0 / 30.0));
   EXPECT_EQ(lone.relative_fitness[4], 23.0 / lone.average_fitness);
@@ -52,11 +53,25 @@ TEST(statistics, the_average_multiplies_by_one_thirtieth_and_sums_in_index_order
   for (int k = 0; k < population_size; ++k) {
     values[k] = k < 20 ? 1.0 : 3.0;
   }
-  const generation_statistics mixed = compute_statistics(scores_of(values));
+  const generation_statistics mixed = compute_statistics(scores_of(values), classic);
   EXPECT_EQ(mixed.average_fitness, 1.6666666666666667);
   EXPECT_EQ(mixed.relative_fitness[0], 1.0 / 1.6666666666666667);
   EXPECT_EQ(mixed.relative_fitness[29], 3.0 / 1.6666666666666667);
   EXPECT_EQ(mixed.relative_fitness_sum, 30.000000000000004);
+}
+
+TEST(statistics, another_population_multiplies_by_its_own_stored_reciprocal) {
+  experiment_settings settings;
+  settings.population = 49;
+  const experiment e(settings);
+  // A sum where times 1/49 and divided by 49 differ in the last bit.
+  std::vector<double> values(49);
+  values[0] = 5.0;
+  ASSERT_NE(5.0 * (1.0 / 49.0), 5.0 / 49.0);
+  const generation_statistics statistics = compute_statistics(scores_of(values), e);
+  EXPECT_EQ(statistics.average_fitness, 5.0 * (1.0 / 49.0));
+  ASSERT_EQ(statistics.relative_fitness.size(), 49u);
+  EXPECT_EQ(statistics.relative_fitness[0], 5.0 / statistics.average_fitness);
 }
 
 }  // namespace

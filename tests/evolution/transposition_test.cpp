@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chromosome/initial_population.hpp"
@@ -18,18 +19,20 @@ namespace {
 
 using testing::seed_where;
 
-using row_codes = std::array<int, chromosome_length>;
+const experiment& classic = classic_experiment();
+
+using row_codes = std::vector<int>;
 
 // Codes of a chromosome written as its genes separated by blanks ("A" as 4).
 row_codes codes_of(std::string_view genes) {
-  row_codes codes{};
-  int n = 0;
+  row_codes codes;
   for (const char symbol : genes) {
     if (symbol != ' ') {
-      EXPECT_TRUE(code_of_symbol(symbol, codes.at(n++))) << symbol;
+      int code = 0;
+      EXPECT_TRUE(code_of_symbol(symbol, code)) << symbol;
+      codes.push_back(code);
     }
   }
-  EXPECT_EQ(n, chromosome_length) << genes;
   return codes;
 }
 
@@ -41,19 +44,24 @@ void consume_draw(random_generator& random, int lo, int hi) {
 
 TEST(transposition, distinct_chromosomes_come_in_draw_order_and_repeats_are_consumed) {
   int repeats = 0;
-  for (const int n : {2, 3, 20}) {
+  // Populations whose indices are bits of one word, and larger ones.
+  for (const auto& [n, population] :
+       {std::pair{2, 30}, std::pair{3, 30}, std::pair{20, 30}, std::pair{32, 32}, std::pair{5, 33},
+        std::pair{66, 100}, std::pair{40, 1000}, std::pair{3, 10000}}) {
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
-      SCOPED_TRACE(::testing::Message() << n << " chromosomes, seed " << seed);
+      SCOPED_TRACE(::testing::Message()
+                   << n << " chromosomes of " << population << ", seed " << seed);
       random_generator random(seed);
       random_generator replay = random;
-      std::vector<int> chosen(n);
-      with_draw_stream(random,
-                       [&chosen](draw_stream& draws) { draw_distinct_chromosomes(draws, chosen); });
+      std::vector<int> chosen(static_cast<std::size_t>(n));
+      with_draw_stream(random, [&chosen, population = population](draw_stream& draws) {
+        draw_distinct_chromosomes(draws, population, chosen);
+      });
 
       std::vector<int> expected;
       int previous = 0;
       while (static_cast<int>(expected.size()) < n) {
-        const int r = random_between(replay, 0, 29, previous);
+        const int r = random_between(replay, 0, population - 1, previous);
         previous = r;
         if (std::find(expected.begin(), expected.end(), r) == expected.end()) {
           expected.push_back(r);
@@ -74,8 +82,8 @@ constexpr std::string_view base_row = "NCRuptupt RAutpuptu CCAppuutt";
 
 row_codes with_head(int gene, std::string_view head) {
   row_codes codes = codes_of(base_row);
-  for (int p = 0; p < head_length; ++p) {
-    code_of_symbol(head[p], codes[gene * gene_length + p]);
+  for (int p = 0; p < classic.head; ++p) {
+    code_of_symbol(head[p], codes[gene * classic.gene_length + p]);
   }
   return codes;
 }
@@ -100,7 +108,7 @@ TEST(transposition, root_insertion_makes_the_first_function_from_the_scan_start_
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    const int root = r.gene * gene_length;
+    const int root = r.gene * classic.gene_length;
     random_generator random(seed_where([&](random_generator& draws) {
       return random_between(draws, 0, 2, 0) == r.gene &&
              random_between(draws, root + 1, root + 2, 0) == root + r.scan_start;
@@ -113,9 +121,10 @@ TEST(transposition, root_insertion_makes_the_first_function_from_the_scan_start_
     }
 
     const row_codes old_row = with_head(r.gene, r.head);
-    row_codes new_row{};
-    with_draw_stream(
-        random, [&](draw_stream& draws) { transpose_root_insertion_row(draws, old_row, new_row); });
+    row_codes new_row(old_row.size());
+    with_draw_stream(random, [&](draw_stream& draws) {
+      transpose_root_insertion_row(draws, classic, old_row, new_row);
+    });
     EXPECT_EQ(new_row, with_head(r.gene, r.new_head));
     EXPECT_EQ(random.state(), replay.state());
   }
@@ -139,7 +148,7 @@ TEST(transposition, insertion_puts_one_symbol_at_gene_position_one_or_two) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    const int root = r.gene * gene_length;
+    const int root = r.gene * classic.gene_length;
     random_generator random(seed_where([&](random_generator& draws) {
       return random_between(draws, 0, 2, 0) == r.gene &&
              random_between(draws, 0, 25, 0) == r.source &&
@@ -152,9 +161,10 @@ TEST(transposition, insertion_puts_one_symbol_at_gene_position_one_or_two) {
     consume_draw(replay, 1, 3);
 
     const row_codes old_row = with_head(r.gene, r.head);
-    row_codes new_row{};
-    with_draw_stream(random,
-                     [&](draw_stream& draws) { transpose_insertion_row(draws, old_row, new_row); });
+    row_codes new_row(old_row.size());
+    with_draw_stream(random, [&](draw_stream& draws) {
+      transpose_insertion_row(draws, classic, old_row, new_row);
+    });
     EXPECT_EQ(new_row, with_head(r.gene, r.new_head));
     EXPECT_EQ(random.state(), replay.state());
   }
@@ -173,56 +183,147 @@ TEST(transposition, gene_transposition_moves_gene_one_or_two_to_the_front) {
         [&](random_generator& draws) { return random_between(draws, 1, 2, 0) == r.moved; }));
     random_generator replay = random;
     consume_draw(replay, 1, 2);
-    row_codes new_row{};
     const row_codes old_row = codes_of(before);
-    with_draw_stream(random,
-                     [&](draw_stream& draws) { transpose_gene_row(draws, old_row, new_row); });
+    row_codes new_row(old_row.size());
+    with_draw_stream(
+        random, [&](draw_stream& draws) { transpose_gene_row(draws, classic, old_row, new_row); });
     EXPECT_EQ(new_row, codes_of(r.after));
     EXPECT_EQ(random.state(), replay.state());
   }
 }
 
-// The population operators: three distinct chromosomes, each transposed from
-// the population as it was, all draws of one before the next; other rows stay
-// as they were.
-TEST(transposition, population_operators_transpose_three_chosen_rows) {
-  using population_operator = void (*)(draw_stream&, population_codes&);
-  using row_operator = void (*)(draw_stream&, const_chromosome_codes, chromosome_codes);
+// Transpositions in other experiments: the insertion points follow the head
+// (1..max(1, head - 2)), the insertion source the longest transposon, and a
+// transposon longer than the head's rest is cut at the head's end.
+TEST(transposition, other_heads_and_lengths_insert_within_the_head) {
+  struct row {
+    const char* what;
+    int head;
+    std::vector<int> lengths;
+    std::string_view gene;  // the chromosome's one gene
+    int length_draw;        // 1-based choice among the lengths
+    int source;             // insertion's transposon start
+    int target;             // gene position
+    std::string_view after;
+  };
+  const row rows[] = {
+      {"a head of 2 inserts at position 1 only", 2, {1}, "CRupt", 1, 3, 1, "Cpupt"},
+      {"a head of 6: one symbol at position 2, the head's last drops out",
+       6,
+       {1},
+       "CNRAuutpuptut",
+       1,
+       7,
+       2,
+       "CNpRAutpuptut"},
+      {"a head of 6: a transposon of 3 at position 4 is cut to the two places left",
+       6,
+       {1, 3},
+       "CNRAuutpuptut",
+       2,
+       6,
+       4,
+       "CNRAtptpuptut"},
+      {"a head of 6: a transposon of 3 at position 3 fills the head's rest",
+       6,
+       {3},
+       "CNRAuutpuptut",
+       1,
+       0,
+       3,
+       "CNRCNRtpuptut"},
+      {"a head of 5: a transposon of 4 at position 3 is cut to 2",
+       5,
+       {4},
+       "CNRARtpuptp",
+       1,
+       5,
+       3,
+       "CNRtptpuptp"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    experiment_settings settings;
+    settings.genes = 1;
+    settings.head = r.head;
+    settings.is_lengths = r.lengths;
+    const experiment e(settings);
+    ASSERT_GE(r.target, 1);
+    ASSERT_LE(r.target, e.insertion_last);
+    ASSERT_LE(r.source, e.insertion_source_last);
+    const int count = static_cast<int>(r.lengths.size());
+    random_generator random(seed_where([&](random_generator& draws) {
+      return random_between(draws, 0, 0, 0) == 0 &&
+             random_between(draws, 0, e.insertion_source_last, 0) == r.source &&
+             random_between(draws, 1, e.insertion_last, 0) == r.target &&
+             random_between(draws, 1, count, 0) == r.length_draw;
+    }));
+    const row_codes old_row = codes_of(r.gene);
+    row_codes new_row(old_row.size());
+    with_draw_stream(
+        random, [&](draw_stream& draws) { transpose_insertion_row(draws, e, old_row, new_row); });
+    EXPECT_EQ(new_row, codes_of(r.after));
+  }
+}
+
+// The population operators: their number of distinct chromosomes, each
+// transposed from the population as it was, all draws of one before the next;
+// other rows stay as they were.
+TEST(transposition, population_operators_transpose_their_chosen_rows) {
+  using population_operator =
+      void (*)(draw_stream&, const experiment&, population_codes, breeding_areas&);
+  using row_operator =
+      void (*)(draw_stream&, const experiment&, const_chromosome_codes, chromosome_codes);
   struct row {
     const char* what;
     population_operator transpose;
     row_operator transpose_row;
+    int experiment::*count;
   };
   const row rows[] = {
-      {"root insertion", transpose_root_insertion, transpose_root_insertion_row},
-      {"insertion", transpose_insertion, transpose_insertion_row},
-      {"gene transposition", transpose_gene, transpose_gene_row},
+      {"root insertion", transpose_root_insertion, transpose_root_insertion_row,
+       &experiment::ris_chromosomes},
+      {"insertion", transpose_insertion, transpose_insertion_row, &experiment::is_chromosomes},
+      {"gene transposition", transpose_gene, transpose_gene_row,
+       &experiment::gene_transposition_chromosomes},
   };
-  for (const row& r : rows) {
-    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
-      SCOPED_TRACE(::testing::Message() << r.what << ", seed " << seed);
-      random_generator random(seed);
-      population_store population;
-      draw_population(random, population);
-      const population_codes before = population.codes();
+  experiment_settings other;
+  other.population = 50;
+  other.genes = 4;
+  other.head = 7;
+  other.ris_chromosomes = 40;
+  other.is_chromosomes = 7;
+  other.gene_transposition_chromosomes = 50;
+  other.is_lengths = {1, 2, 3, 6};
+  other.ris_lengths = {5, 2};
+  for (const experiment& e : {classic_experiment(), experiment(other)}) {
+    for (const row& r : rows) {
+      for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+        SCOPED_TRACE(::testing::Message()
+                     << r.what << ", seed " << seed << ", " << differing_settings(e));
+        random_generator random(seed);
+        population_store population(e);
+        draw_population(random, e, population);
+        const std::vector<int> before(population.codes().begin(), population.codes().end());
+        const auto length = static_cast<std::size_t>(e.chromosome_length);
 
-      random_generator replay = random;
-      population_codes expected = before;
-      with_draw_stream(replay, [&](draw_stream& draws) {
-        std::array<int, transposed_chromosomes> chosen{};
-        draw_distinct_chromosomes(draws, chosen);
-        for (const int c : chosen) {
-          r.transpose_row(
-              draws,
-              const_chromosome_codes(before.data() + population_index(c, 0, 0), chromosome_length),
-              chromosome_codes(expected.data() + population_index(c, 0, 0), chromosome_length));
-        }
-      });
+        random_generator replay = random;
+        std::vector<int> expected = before;
+        with_draw_stream(replay, [&](draw_stream& draws) {
+          std::vector<int> chosen(static_cast<std::size_t>(e.*r.count));
+          draw_distinct_chromosomes(draws, e.population, chosen);
+          for (const int c : chosen) {
+            r.transpose_row(draws, e, const_chromosome_codes(before).subspan(c * length, length),
+                            chromosome_codes(expected).subspan(c * length, length));
+          }
+        });
 
-      population_codes codes = before;
-      with_draw_stream(random, [&](draw_stream& draws) { r.transpose(draws, codes); });
-      EXPECT_EQ(codes, expected);
-      EXPECT_EQ(random.state(), replay.state());
+        std::vector<int> codes = before;
+        breeding_areas areas(e);
+        with_draw_stream(random, [&](draw_stream& draws) { r.transpose(draws, e, codes, areas); });
+        EXPECT_EQ(codes, expected);
+        EXPECT_EQ(random.state(), replay.state());
+      }
     }
   }
 }

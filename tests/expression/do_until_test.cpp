@@ -81,13 +81,32 @@ const gene_row gene_rows[] = {
      }},
     {"no do-until node", "NNNNtuuuu", {}},
     {"a terminal root", "utpRuutpu", {}},
+    {"a head of 2: A(A(p, t), u), grids of three levels of three",
+     "AAupt",
+     {
+         {1, 0, "2## / A!# / pt#", "2## / A!# / p!#", "2## / A!# / !t#"},
+         {0, 0, "A## / Au# / pt#", "A## / A!# / pt#", "A## / 2u# / !!#"},
+     }},
+    {"a head of 8: a node on level 7, its grids nine cells wide, the masks past the 64th cell",
+     "NNNNNNNAtpuuuuuuu",
+     {
+         {7, 0,
+          "1######## / 1######## / 1######## / 1######## / 1######## / 1######## / 1######## / "
+          "A######## / tp#######",
+          "1######## / 1######## / 1######## / 1######## / 1######## / 1######## / 1######## / "
+          "A######## / t!#######",
+          "1######## / 1######## / 1######## / 1######## / 1######## / 1######## / 1######## / "
+          "A######## / !p#######"},
+     }},
 };
 
-std::string grid_text(const char* grid) {
+const experiment& classic = classic_experiment();
+
+std::string grid_text(const char* grid, grid_shape shape = grid_shape(classic.head)) {
   std::string text;
-  for (int level = 0; level < grid_levels; ++level) {
-    text += std::string(grid + grid_cell(level, 0), grid_slots);
-    text += level + 1 < grid_levels ? " / " : "";
+  for (int level = 0; level < shape.levels; ++level) {
+    text += std::string(grid + shape.cell(level, 0), static_cast<std::size_t>(shape.slots));
+    text += level + 1 < shape.levels ? " / " : "";
   }
   return text;
 }
@@ -111,60 +130,71 @@ TEST(do_until, arity_markers_keep_only_the_number_of_arguments) {
 TEST(do_until, each_node_gets_its_loop_and_argument_grids_in_execution_order) {
   for (const gene_row& row : gene_rows) {
     SCOPED_TRACE(std::string(row.shows) + ": " + std::string(row.gene));
-    const expressed_gene gene = express_gene(gene_symbols(row.gene.data(), gene_length));
+    const expressed_gene gene = express_gene(row.gene);
+    const grid_shape shape = gene.shape;
     ASSERT_EQ(gene.du_count, static_cast<int>(row.nodes.size()));
     for (int n = 0; n < gene.du_count; ++n) {
       SCOPED_TRACE("entry " + std::to_string(n));
       const node_row& node = row.nodes[n];
       EXPECT_EQ(gene.du_level[n], node.level);
       EXPECT_EQ(gene.du_slot[n], node.slot);
-      EXPECT_EQ(grid_text(gene.loop_grids.data() + n * grid_cells), node.loop);
-      EXPECT_EQ(grid_text(gene.arg1_grids.data() + n * grid_cells), node.arg1);
-      EXPECT_EQ(grid_text(gene.arg2_grids.data() + n * grid_cells), node.arg2);
+      EXPECT_EQ(grid_text(gene.loop_grids.data() + n * shape.cells, shape), node.loop);
+      EXPECT_EQ(grid_text(gene.arg1_grids.data() + n * shape.cells, shape), node.arg1);
+      EXPECT_EQ(grid_text(gene.arg2_grids.data() + n * shape.cells, shape), node.arg2);
     }
   }
 }
 
-// Gene j of chromosome i gets table row (3i + j) mod 7, so genes with and
-// without do-until nodes alternate and an entry written for the wrong gene
-// shows.
+// Gene j of chromosome i gets table row (3i + j) mod 7 of the classic genes,
+// so genes with and without do-until nodes alternate and an entry written for
+// the wrong gene shows.
 const gene_row& row_of_gene(int g) {
-  return gene_rows[g % std::size(gene_rows)];
+  static const std::vector<const gene_row*> classic_rows = [] {
+    std::vector<const gene_row*> rows;
+    for (const gene_row& row : gene_rows) {
+      if (static_cast<int>(row.gene.size()) == classic.gene_length) {
+        rows.push_back(&row);
+      }
+    }
+    return rows;
+  }();
+  return *classic_rows[static_cast<std::size_t>(g) % classic_rows.size()];
 }
 
 TEST(do_until, a_population_keeps_each_gene_in_its_entries) {
-  population_store population;
-  population.change_codes([](population_codes& codes) {
-    for (int i = 0; i < population_size; ++i) {
-      for (int j = 0; j < gene_count; ++j) {
-        const std::string_view gene = row_of_gene(gene_index(i, j)).gene;
-        for (int p = 0; p < gene_length; ++p) {
-          ASSERT_TRUE(code_of_symbol(gene[p], codes[population_index(i, j, p)]));
+  population_store population(classic);
+  population.change_codes([](population_codes codes) {
+    for (int i = 0; i < classic.population; ++i) {
+      for (int j = 0; j < classic.genes; ++j) {
+        const std::string_view gene = row_of_gene(classic.gene_index(i, j)).gene;
+        for (int p = 0; p < classic.gene_length; ++p) {
+          ASSERT_TRUE(code_of_symbol(gene[p], codes[classic.population_index(i, j, p)]));
         }
       }
     }
   });
-  expression_areas expression;
-  express_population(population, expression);
+  expression_areas expression(classic);
+  express_population(population, classic, expression);
 
   // Whatever a previous pass left is cleared.
-  do_until_areas areas;
-  areas.du_loop_grids.fill('x');
-  areas.du_arg1_grids.fill('x');
-  areas.du_arg2_grids.fill('x');
-  areas.du_level.fill(7);
-  areas.du_slot.fill(7);
+  do_until_areas areas(classic);
+  std::fill(areas.du_loop_grids.begin(), areas.du_loop_grids.end(), 'x');
+  std::fill(areas.du_arg1_grids.begin(), areas.du_arg1_grids.end(), 'x');
+  std::fill(areas.du_arg2_grids.begin(), areas.du_arg2_grids.end(), 'x');
+  std::fill(areas.du_level.begin(), areas.du_level.end(), 7);
+  std::fill(areas.du_slot.begin(), areas.du_slot.end(), 7);
 
   decompose_population(expression, areas);
 
-  for (int g = 0; g < gene_total; ++g) {
+  const int grid_cells = areas.shape.cells;
+  for (int g = 0; g < classic.gene_total; ++g) {
     const gene_row& row = row_of_gene(g);
     SCOPED_TRACE("gene " + std::to_string(g) + " " + std::string(row.gene));
     const int used = static_cast<int>(row.nodes.size());
-    for (int n = 0; n < du_entries_per_gene; ++n) {
+    for (int n = 0; n < areas.entries_per_gene; ++n) {
       SCOPED_TRACE("entry " + std::to_string(n));
-      const int at = du_entry_offset(g, n);
-      const int place = g * du_entries_per_gene + n;
+      const int at = areas.entry_offset(g, n);
+      const int place = g * areas.entries_per_gene + n;
       if (n < used) {
         const node_row& node = row.nodes[n];
         EXPECT_EQ(areas.du_level[place], node.level);

@@ -9,14 +9,18 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stackgep {
 namespace {
 
+const experiment& classic = classic_experiment();
+const grid_shape shape(classic.head);
+
 struct expressed_row {
   const char* shows;
   std::string_view gene;
-  std::array<std::string_view, grid_levels> levels;
+  std::array<std::string_view, 5> levels;
   int du_count;
   int positions_read;
 };
@@ -55,20 +59,20 @@ const expressed_row expressed_rows[] = {
      6},
 };
 
-std::string grid_text(std::span<const char, grid_cells> grid) {
+std::string grid_text(std::span<const char> grid, grid_shape in = shape) {
   std::string text;
-  for (int level = 0; level < grid_levels; ++level) {
-    text += std::string(grid.data() + grid_cell(level, 0), grid_slots);
-    text += level + 1 < grid_levels ? " / " : "";
+  for (int level = 0; level < in.levels; ++level) {
+    text += std::string(grid.data() + in.cell(level, 0), static_cast<std::size_t>(in.slots));
+    text += level + 1 < in.levels ? " / " : "";
   }
   return text;
 }
 
 std::string expected_text(const expressed_row& row) {
   std::string text;
-  for (int level = 0; level < grid_levels; ++level) {
+  for (int level = 0; level < shape.levels; ++level) {
     text += row.levels[level];
-    text += level + 1 < grid_levels ? " / " : "";
+    text += level + 1 < shape.levels ? " / " : "";
   }
   return text;
 }
@@ -76,9 +80,9 @@ std::string expected_text(const expressed_row& row) {
 TEST(expression_grid, genes_translate_to_their_level_grids) {
   for (const expressed_row& row : expressed_rows) {
     SCOPED_TRACE(row.shows);
-    std::array<char, grid_cells> grid;
+    std::array<char, 25> grid;
     grid.fill('x');
-    const int read = translate_gene(gene_symbols(row.gene.data(), gene_length), grid);
+    const int read = translate_gene(row.gene, shape, grid);
     EXPECT_EQ(grid_text(grid), expected_text(row)) << row.gene;
     EXPECT_EQ(read, row.positions_read) << row.gene;
     EXPECT_EQ(count_do_until(grid), row.du_count) << row.gene;
@@ -86,9 +90,36 @@ TEST(expression_grid, genes_translate_to_their_level_grids) {
     // Positions after the expressed part have no effect on the grid.
     std::string changed(row.gene);
     std::fill(changed.begin() + row.positions_read, changed.end(), 'A');
-    std::array<char, grid_cells> changed_grid;
-    translate_gene(gene_symbols(changed.data(), gene_length), changed_grid);
+    std::array<char, 25> changed_grid;
+    translate_gene(changed, shape, changed_grid);
     EXPECT_EQ(grid_text(changed_grid), expected_text(row)) << changed;
+  }
+}
+
+TEST(expression_grid, grids_have_head_plus_one_levels_of_head_plus_one_slots) {
+  struct row {
+    const char* shows;
+    std::string_view gene;
+    const char* grid;
+    int positions_read;
+  };
+  const row rows[] = {
+      {"a head of 2: a tree of two levels below the root", "AApuu", "A## / Ap# / uu#", 5},
+      {"a head of 2, one-argument chain", "NRuuu", "N## / R## / u##", 3},
+      {"a head of 8: the deepest chain reaches level 8", "NNNNNNNNtuuuuuuuu",
+       "N######## / N######## / N######## / N######## / N######## / N######## / N######## / "
+       "N######## / t########",
+       9},
+      {"a head of 8: a level of eight symbols", "AAAAAAAAtuputuput",
+       "A######## / AA####### / AAAA##### / Atuputup# / ut####### / ######### / ######### / "
+       "######### / #########",
+       17},
+  };
+  for (const row& r : rows) {
+    const grid_shape of_gene(static_cast<int>(r.gene.size()) / 2);
+    std::vector<char> grid(static_cast<std::size_t>(of_gene.cells), 'x');
+    EXPECT_EQ(translate_gene(r.gene, of_gene, grid), r.positions_read) << r.shows;
+    EXPECT_EQ(grid_text(grid, of_gene), r.grid) << r.shows;
   }
 }
 
@@ -99,25 +130,25 @@ const expressed_row& row_of_gene(int g) {
 }
 
 TEST(expression_grid, a_population_expresses_every_gene_into_its_grid) {
-  population_store population;
-  population.change_codes([](population_codes& codes) {
-    for (int i = 0; i < population_size; ++i) {
-      for (int j = 0; j < gene_count; ++j) {
-        const std::string_view gene = row_of_gene(gene_index(i, j)).gene;
-        for (int p = 0; p < gene_length; ++p) {
-          ASSERT_TRUE(code_of_symbol(gene[p], codes[population_index(i, j, p)]));
+  population_store population(classic);
+  population.change_codes([](population_codes codes) {
+    for (int i = 0; i < classic.population; ++i) {
+      for (int j = 0; j < classic.genes; ++j) {
+        const std::string_view gene = row_of_gene(classic.gene_index(i, j)).gene;
+        for (int p = 0; p < classic.gene_length; ++p) {
+          ASSERT_TRUE(code_of_symbol(gene[p], codes[classic.population_index(i, j, p)]));
         }
       }
     }
   });
   // Whatever a previous pass left is overwritten.
-  expression_areas areas;
-  areas.expression_grid.fill('x');
-  areas.du_count.fill(9);
+  expression_areas areas(classic);
+  std::fill(areas.expression_grid.begin(), areas.expression_grid.end(), 'x');
+  std::fill(areas.du_count.begin(), areas.du_count.end(), 9);
 
-  express_population(population, areas);
+  express_population(population, classic, areas);
 
-  for (int g = 0; g < gene_total; ++g) {
+  for (int g = 0; g < classic.gene_total; ++g) {
     SCOPED_TRACE("gene " + std::to_string(g));
     const expressed_row& row = row_of_gene(g);
     EXPECT_EQ(grid_text(areas.grid_of(g)), expected_text(row)) << row.gene;

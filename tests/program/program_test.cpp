@@ -71,7 +71,7 @@ TEST(program, answering_n_ends_with_code_1_and_the_report_closed_without_a_succe
   const auto tree = start.report.find(heading);
   ASSERT_NE(tree, std::string::npos);
   const std::string drawing = start.report.substr(tree + heading.size());
-  EXPECT_EQ(count_of(drawing, "\n"), tree_drawing_lines + 2);
+  EXPECT_EQ(count_of(drawing, "\n"), 7 + 2);
   EXPECT_TRUE(ends_with(drawing, "\n\n\n")) << drawing;
 }
 

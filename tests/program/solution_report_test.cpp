@@ -10,26 +10,31 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stackgep {
 namespace {
 
-using chromosome_cells = std::array<char, gene_count * grid_cells>;
+using chromosome_cells = std::vector<char>;
 
-chromosome_cells grids_of(std::string_view gene0, std::string_view gene1, std::string_view gene2) {
-  chromosome_cells cells;
-  const std::string_view genes[] = {gene0, gene1, gene2};
-  for (int j = 0; j < gene_count; ++j) {
-    translate_gene(gene_symbols(genes[j].data(), gene_length),
-                   grid_view(cells.data() + j * grid_cells, grid_cells));
+const experiment& classic = classic_experiment();
+
+// The grids of genes of one length, one after another.
+chromosome_cells grids_of(const std::vector<std::string_view>& genes) {
+  const grid_shape shape(static_cast<int>(genes.front().size()) / 2);
+  chromosome_cells cells(genes.size() * static_cast<std::size_t>(shape.cells));
+  for (std::size_t j = 0; j < genes.size(); ++j) {
+    translate_gene(genes[j], shape,
+                   grid_view(cells.data() + j * static_cast<std::size_t>(shape.cells),
+                             static_cast<std::size_t>(shape.cells)));
   }
   return cells;
 }
 
 struct drawing_row {
   const char* shows;
-  std::array<std::string_view, gene_count> genes;
-  std::array<std::string_view, tree_drawing_lines> lines;
+  std::vector<std::string_view> genes;
+  std::vector<std::string_view> lines;
 };
 
 const drawing_row drawing_rows[] = {
@@ -48,14 +53,27 @@ const drawing_row drawing_rows[] = {
     {"the widest line joins a level of four from every gene",
      {"AAAAuuuuu", "AAAAuuuuu", "NAAAtuput"},
      {"=", "=N", "AAA", "AAAAAA", "AuuuAuuutupu", "uuuu", ""}},
+    {"one gene is its own tree, without =", {"Cpuuu"}, {"C", "p", ""}},
+    {"two genes are the arguments of one =",
+     {"Ctuupttuu", "ARutpuutp"},
+     {"=", "CA", "tRu", "t", "", ""}},
+    {"four genes: each later gene one line higher, the chain's = first on each line",
+     {"Cpuuu", "Rtuuu", "Nuuuu", "Apuuu"},
+     {"=", "=A", "=Npu", "CRu", "pt", ""}},
+    {"a head of 6: genes + head lines",
+     {"ACNpppppppppp", "Cpuuuuuuuuuuu", "Nuuuuuuuuuuuu"},
+     {"=", "=N", "ACu", "CNp", "pp", "", "", "", ""}},
 };
 
-TEST(solution_report, the_drawing_joins_the_three_genes_level_by_level) {
+TEST(solution_report, the_drawing_joins_the_genes_level_by_level) {
   for (const drawing_row& row : drawing_rows) {
     SCOPED_TRACE(row.shows);
-    const chromosome_cells cells = grids_of(row.genes[0], row.genes[1], row.genes[2]);
-    const std::array<std::string, tree_drawing_lines> lines = draw_expression_tree(cells);
-    for (int line = 0; line < tree_drawing_lines; ++line) {
+    const chromosome_cells cells = grids_of(row.genes);
+    const std::vector<std::string> lines =
+        draw_expression_tree(cells, static_cast<int>(row.genes.size()),
+                             grid_shape(static_cast<int>(row.genes.front().size()) / 2));
+    ASSERT_EQ(lines.size(), row.lines.size());
+    for (std::size_t line = 0; line < lines.size(); ++line) {
       EXPECT_EQ(lines[line], row.lines[line]) << "line " << line + 1;
     }
   }
@@ -65,8 +83,8 @@ TEST(solution_report, the_drawing_joins_the_three_genes_level_by_level) {
 // chromosome that has not been reported yet.
 struct solution_fixture {
   fitness_scores scores;
-  chromosome_cells best = grids_of("Ctuupttuu", "ARutpuutp", "Nputtuutp");
-  std::array<world, case_count> cases;
+  chromosome_cells best = grids_of({"Ctuupttuu", "ARutpuutp", "Nputtuutp"});
+  std::vector<world> cases = std::vector<world>(10);
   bool solution_reported = false;
   std::ostringstream report;
   std::istringstream input;
@@ -74,15 +92,16 @@ struct solution_fixture {
 
   explicit solution_fixture(const std::string& typed) : input(typed) {
     scores.best_fitness = 30.0;
-    const std::string_view stacks[case_count] = {
-        "lvsnraei", "ilevaunsr", "nrs", "sri", "isun", "a", "nure", "nesur", "neavisrl", ""};
-    for (int c = 0; c < case_count; ++c) {
+    const std::string_view stacks[] = {"lvsnraei", "ilevaunsr", "nrs",   "sri",      "isun",
+                                       "a",        "nure",      "nesur", "neavisrl", ""};
+    for (std::size_t c = 0; c < cases.size(); ++c) {
       cases[c] = make_world(stack_of(stacks[c]));
     }
   }
 
   user_answer call() {
-    return report_solution(scores, best, cases, solution_reported, {report, input, console});
+    return report_solution(scores, best, cases, solution_reported, {report, input, console},
+                           classic);
   }
 };
 
@@ -186,7 +205,7 @@ TEST(solution_report, nothing_happens_below_the_maximum_or_after_a_report) {
 TEST(solution_report, a_second_perfect_generation_writes_and_asks_nothing) {
   solution_fixture run("y\nn\n");
   EXPECT_EQ(run.call(), user_answer::go_on);
-  run.best = grids_of("Nuuuuuuuu", "Rtttttttt", "Cpppppppp");
+  run.best = grids_of({"Nuuuuuuuu", "Rtttttttt", "Cpppppppp"});
   EXPECT_EQ(run.call(), user_answer::go_on);
   EXPECT_EQ(run.report.str(), expected_report_block);
   EXPECT_EQ(run.console.str(), expected_question);

@@ -7,13 +7,12 @@
 
 namespace stackgep::testing {
 
-std::string random_gene(std::mt19937& rng) {
+std::string random_gene(std::mt19937& rng, int head) {
   std::uniform_int_distribution<int> any_code(1, code_count);
   std::uniform_int_distribution<int> terminal_code(function_code_count + 1, code_count);
   std::string gene;
-  for (int p = 0; p < gene_length; ++p) {
-    gene += symbol_by_code[static_cast<std::size_t>(p < head_length ? any_code(rng)
-                                                                    : terminal_code(rng))];
+  for (int p = 0; p < 2 * head + 1; ++p) {
+    gene += symbol_by_code[static_cast<std::size_t>(p < head ? any_code(rng) : terminal_code(rng))];
   }
   return gene;
 }

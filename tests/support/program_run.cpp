@@ -35,7 +35,7 @@ std::string_view recorded_outcome_word(std::string_view name) noexcept {
 std::string trace_line(const pass_record& pass) {
   std::ostringstream line;
   line << pass.run_index << ' ' << pass.generation_index << ' ';
-  for (int k = 0; k < population_size; ++k) {
+  for (std::size_t k = 0; k < pass.scores.fitness_values.size(); ++k) {
     line << (k > 0 ? "," : "") << static_cast<int>(pass.scores.fitness_values[k]);
   }
   line << ' ' << pass.scores.best_index << ' ';
@@ -83,12 +83,12 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 captured_start run_start(std::uint32_t seed, const std::string& input, pass_observer* observer,
-                         evaluation_mode mode) {
+                         evaluation_mode mode, const experiment& e) {
   std::istringstream in(input);
   std::ostringstream out;
   std::ostringstream err;
   captured_start start;
-  start.result = run_program(seed, {in, out, err}, observer, mode);
+  start.result = run_program(seed, {in, out, err}, observer, mode, e);
   start.exit_code = start.result.exit_code;
   start.console = out.str();
   start.error = err.str();

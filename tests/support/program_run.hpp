@@ -61,7 +61,8 @@ class scratch_folder {
 // Runs a program start in the current folder and reads back "report.txt".
 captured_start run_start(std::uint32_t seed, const std::string& input,
                          pass_observer* observer = nullptr,
-                         evaluation_mode mode = evaluation_mode::tabled);
+                         evaluation_mode mode = evaluation_mode::tabled,
+                         const experiment& e = classic_experiment());
 
 std::string read_file(const std::filesystem::path& path);
 

@@ -39,7 +39,7 @@ TEST(command_line, a_wrong_argument_is_named_on_one_line_with_exit_code_2) {
   };
   const std::string chromosome = "ARNuuuuuu ACNpppppp Cuuuuuuuu";
   const row rows[] = {
-      {{}, "expected a subcommand: replay, study, merge, seeds or eval"},
+      {{}, "expected a subcommand: replay, study, sweep, merge, seeds, eval or settings"},
       {{"frobnicate"}, "unknown subcommand \"frobnicate\"; expected a subcommand"},
       {{"--colour"}, "unknown option \"--colour\"; expected a subcommand"},
       {{"replay", "--seed", "1", "--colour"}, "--colour"},
@@ -100,6 +100,37 @@ TEST(command_line, a_wrong_argument_is_named_on_one_line_with_exit_code_2) {
       {{"eval", "--from", "/"}, "--from: cannot read \"/\" (it is a folder)"},
       {{"eval", "--from", "-", "--svg", "tree.svg"}, "--svg excludes --from"},
       {{"eval", "--from", "-", "--steps"}, "--steps: with --from it needs --json"},
+      {{"study", "--seeds", "1", "--set", "populaton=50"},
+       "--set: unknown setting \"populaton\"; expected one of runs, generations, population,"},
+      {{"replay", "--seed", "1", "--set", "population"},
+       "--set: expected NAME=VALUE, got \"population\""},
+      {{"replay", "--seed", "1", "--set", "population=fifty"},
+       "--set: population: expected a whole number, 2..10000, with at most 32768 symbols in the "
+       "whole population, got \"fifty\""},
+      {{"study", "--seeds", "1", "--set", "ris_lengths=1,x"},
+       "--set: ris_lengths: expected whole numbers separated by commas, 1 to 10 lengths, each "
+       "1..head, got \"1,x\""},
+      {{"study", "--seeds", "1", "--set", "population=1"}, "population: expected 2..10000, got 1"},
+      {{"study", "--seeds", "1", "--set", "population=2"},
+       "ris_chromosomes: expected 0..2 (0..population), got 3"},
+      {{"study", "--seeds", "1", "--set", "population=1300"},
+       "population: expected at most 1213 chromosomes of 27 symbols"},
+      {{"eval", chromosome, "--set", "head=12"}, "head: expected 2..9, got 12"},
+      {{"replay", "--seed", "1", "--set", "genes=1", "--set", "gene_transposition_chromosomes=2"},
+       "gene_transposition_chromosomes: expected 0 with one gene"},
+      {{"settings", "--set", "wheel_size=5"},
+       "wheel_size: expected 31..32768 (population + 1..32768), got 5"},
+      {{"study", "--seeds", "1", "--settings", "/no/such/settings.txt"},
+       "--settings: cannot read \"/no/such/settings.txt\": No such file or directory"},
+      {{"replay", "--seed", "1", "--evaluation", "fast"},
+       "--evaluation: expected exact or tabled, got \"fast\""},
+      {{"eval", chromosome, "--set", "genes=2"},
+       "chromosome: expected 18 symbols (two genes of 9), got 27"},
+      {{"eval", "ARNuuuuuu", "--set", "genes=1", "--set", "head=2"},
+       "chromosome: expected 5 symbols (one gene of 5), got 9"},
+      {{"eval", "ARNuu", "--set", "genes=1", "--set", "head=2"},
+       "chromosome: function 'N' at gene 0, position 2 stands in the tail; positions 2..4 take "
+       "only u, t, p"},
   };
   for (const row& r : rows) {
     const lab_run run = run_tool(r.arguments);

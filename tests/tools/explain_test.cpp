@@ -59,11 +59,15 @@ std::pair<std::string, int> shell(const std::string& command) {
 // Symbols a chromosome's tree holds: the expressed ones of each gene and the
 // two "=" that join the genes.
 int tree_size(const std::string& chromosome_text) {
-  const chromosome_symbols chromosome = parse_chromosome(chromosome_text);
-  int size = gene_count - 1;
-  for (int j = 0; j < gene_count; ++j) {
-    std::array<char, grid_cells> grid{};
-    size += translate_gene(gene_symbols(chromosome.data() + j * gene_length, gene_length), grid);
+  const std::string chromosome = parse_chromosome(chromosome_text, classic);
+  int size = classic.genes - 1;
+  const grid_shape shape(classic.head);
+  for (int j = 0; j < classic.genes; ++j) {
+    std::vector<char> grid(static_cast<std::size_t>(shape.cells));
+    size += translate_gene(std::string_view(chromosome)
+                               .substr(static_cast<std::size_t>(j * classic.gene_length),
+                                       static_cast<std::size_t>(classic.gene_length)),
+                           shape, grid);
   }
   return size;
 }
@@ -202,7 +206,7 @@ TEST(explain, librsvg_renders_the_svg_with_every_node_and_edge) {
     EXPECT_EQ(on_output.error, output_of({"eval", chromosome, "--infix"}));
     EXPECT_EQ(count_of(svg, "<g class=\"node\">"), tree_size(chromosome));
     EXPECT_EQ(count_of(svg, "class=\"edge\""), tree_size(chromosome) - 1);
-    for (int j = 0; j < gene_count; ++j) {
+    for (int j = 0; j < classic.genes; ++j) {
       EXPECT_NE(svg.find(">gene " + std::to_string(j) + "<"), std::string::npos);
     }
     const auto [png, status] = shell("rsvg-convert --format=png " + svg_file);
@@ -237,7 +241,7 @@ TEST(explain, steps_show_each_move_with_the_stack_and_sensors_and_the_loop_ends)
 
   const std::string failing =
       output_of({"eval", fails_on_the_word, "--steps", "--stack", "universal"});
-  EXPECT_EQ(count_of(failing, "  loop A(A(R(u),p),C(p)), iteration "), du_iteration_limit);
+  EXPECT_EQ(count_of(failing, "  loop A(A(R(u),p),C(p)), iteration "), classic.iteration_limit);
   EXPECT_TRUE(failing.ends_with(
       "  loop A(A(R(u),p),C(p)) reaches the iteration limit: its condition is still false after "
       "20 iterations, so the case fails\n"
@@ -248,14 +252,14 @@ TEST(explain, steps_show_each_move_with_the_stack_and_sensors_and_the_loop_ends)
 TEST(explain, every_move_of_the_steps_leads_to_the_final_stack_that_eval_reports) {
   // Many chromosomes, each on several stacks, through one --from list.
   const scratch_folder folder;
-  const std::vector<chromosome_symbols> evolved = recorded_chromosomes("seed-3-answer-n");
-  std::vector<chromosome_symbols> chromosomes;
+  const std::vector<std::string> evolved = recorded_chromosomes("seed-3-answer-n");
+  std::vector<std::string> chromosomes;
   for (std::size_t n = 0; n < 400; ++n) {
     chromosomes.push_back(evolved[n * 13 % evolved.size()]);
   }
   {
     std::ofstream list(folder.file("list.txt"));
-    for (const chromosome_symbols& chromosome : chromosomes) {
+    for (const std::string& chromosome : chromosomes) {
       list << std::string(chromosome.begin(), chromosome.end()) << '\n';
     }
   }
@@ -302,7 +306,7 @@ TEST(explain, every_move_of_the_steps_leads_to_the_final_stack_that_eval_reports
         EXPECT_EQ(event["sensors"]["p"], std::string(1, w.next_needed_block));
         stack = after;
       }
-      const case_outcome outcome = run_chromosome(chromosomes[n], stack_of(starts[s]));
+      const case_outcome outcome = run_chromosome(chromosomes[n], stack_of(starts[s]), classic);
       EXPECT_EQ(run["failed"], outcome.failed);
       EXPECT_EQ(run["final"], std::string(outcome.final_stack.begin(), outcome.final_stack.end()));
       if (!outcome.failed) {
@@ -337,7 +341,7 @@ TEST(explain, all_states_says_general_or_lists_each_failing_state_with_what_happ
 TEST(explain, a_list_gives_one_line_per_chromosome_as_each_alone_would) {
   // A few thousand chromosomes, evolved and random, with blank lines between.
   const scratch_folder folder;
-  std::vector<chromosome_symbols> chromosomes = recorded_chromosomes("seed-1-answer-y");
+  std::vector<std::string> chromosomes = recorded_chromosomes("seed-1-answer-y");
   std::mt19937 rng(77);
   for (int n = 0; n < 1000; ++n) {
     chromosomes.push_back(random_chromosome(rng));
@@ -361,7 +365,7 @@ TEST(explain, a_list_gives_one_line_per_chromosome_as_each_alone_would) {
     const auto line = nlohmann::json::parse(json_lines[n]);
     ASSERT_EQ(line["chromosome"], chromosome);
     // Decided through the outcome tables, as the interpreter decides.
-    const bool is_general = survey_by_interpreter(chromosomes[n]).general();
+    const bool is_general = survey_by_interpreter(chromosomes[n], classic).general();
     ASSERT_EQ(line["all_states"]["general"], is_general) << chromosome;
     general += is_general ? 1 : 0;
     if (n % 97 == 0) {
@@ -401,9 +405,10 @@ TEST(explain, a_list_gives_one_line_per_chromosome_as_each_alone_would) {
 
 TEST(explain, help_glosses_every_symbol_of_the_alphabet_in_plain_words) {
   const std::string help = output_of({"eval", "--help"});
-  ASSERT_EQ(symbol_glossary().size(), alphabet.size());
+  const std::vector<symbol_gloss> glossary = symbol_glossary(classic.iteration_limit);
+  ASSERT_EQ(glossary.size(), alphabet.size());
   for (std::size_t r = 0; r < alphabet.size(); ++r) {
-    const symbol_gloss& gloss = symbol_glossary()[r];
+    const symbol_gloss& gloss = glossary[r];
     SCOPED_TRACE(gloss.call);
     EXPECT_EQ(gloss.symbol, alphabet[r].symbol);
     EXPECT_EQ(gloss.call.front(), alphabet[r].symbol);

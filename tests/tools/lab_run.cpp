@@ -43,22 +43,23 @@ std::filesystem::path golden_file(const std::string& folder, const std::string& 
   return std::filesystem::path(STACKGEP_GOLDEN) / folder / name;
 }
 
-chromosome_symbols random_chromosome(std::mt19937& rng) {
+std::string random_chromosome(std::mt19937& rng, const experiment& e) {
   // Codes 1..code_count, functions first; the tails draw the terminals' only.
   std::uniform_int_distribution<int> head(1, code_count);
   std::uniform_int_distribution<int> tail(function_code_count + 1, code_count);
-  chromosome_symbols chromosome{};
-  for (int p = 0; p < chromosome_length; ++p) {
-    const int code = p % gene_length < head_length ? head(rng) : tail(rng);
-    chromosome[static_cast<std::size_t>(p)] = symbol_by_code[static_cast<std::size_t>(code)];
+  std::string chromosome;
+  for (int p = 0; p < e.chromosome_length; ++p) {
+    const int code = p % e.gene_length < e.head ? head(rng) : tail(rng);
+    chromosome += symbol_by_code[static_cast<std::size_t>(code)];
   }
   return chromosome;
 }
 
-std::vector<chromosome_symbols> recorded_chromosomes(const std::string& folder) {
+std::vector<std::string> recorded_chromosomes(const std::string& folder) {
   // A trace line: run, generation, fitness values, best index, the codes of
   // the whole population, outcome.
-  std::vector<chromosome_symbols> chromosomes;
+  constexpr std::size_t chromosome_length = 27;
+  std::vector<std::string> chromosomes;
   for (const std::string& line : lines_of(read_file(golden_file(folder, "trace.txt")))) {
     std::istringstream fields(line);
     std::string skipped;
@@ -66,10 +67,9 @@ std::vector<chromosome_symbols> recorded_chromosomes(const std::string& folder) 
     fields >> skipped >> skipped >> skipped >> skipped >> codes;
     for (std::size_t first = 0; first + chromosome_length <= codes.size();
          first += chromosome_length) {
-      chromosome_symbols chromosome{};
-      for (int p = 0; p < chromosome_length; ++p) {
-        symbol_of_code(codes[first + static_cast<std::size_t>(p)] - '0',
-                       chromosome[static_cast<std::size_t>(p)]);
+      std::string chromosome(chromosome_length, '?');
+      for (std::size_t p = 0; p < chromosome_length; ++p) {
+        symbol_of_code(codes[first + p] - '0', chromosome[p]);
       }
       chromosomes.push_back(chromosome);
     }

@@ -29,13 +29,17 @@ lab_run run_tool_with_input(const std::vector<std::string>& arguments, const std
 
 std::filesystem::path golden_file(const std::string& folder, const std::string& name);
 
-// A random chromosome of the shape the operators keep: any symbol in a head
-// ("A" twice as likely, as the operators draw it), terminals in the tails.
-chromosome_symbols random_chromosome(std::mt19937& rng);
+// The classic experiment, which the recorded starts ran.
+inline const experiment& classic = classic_experiment();
+
+// A random chromosome of the experiment of the shape the operators keep: any
+// symbol in a head ("A" twice as likely, as the operators draw it),
+// terminals in the tails.
+std::string random_chromosome(std::mt19937& rng, const experiment& e = classic);
 
 // Every chromosome of every evaluated population of a recorded trace, in
 // order: thousands of evolved chromosomes, perfect ones among them.
-std::vector<chromosome_symbols> recorded_chromosomes(const std::string& folder);
+std::vector<std::string> recorded_chromosomes(const std::string& folder);
 
 // Starts build/stackgep-lab with `arguments`, standard output and standard
 // error opened on the named files ("" leaves that descriptor closed), every
@@ -51,9 +55,9 @@ pid_t start_tool(const std::vector<std::string>& arguments, int output, const st
 int exit_status(pid_t child);
 
 using stackgep::testing::first_difference;
-using stackgep::testing::recorded_outcome_word;
 using stackgep::testing::lines_of;
 using stackgep::testing::read_file;
+using stackgep::testing::recorded_outcome_word;
 using stackgep::testing::scratch_folder;
 
 }  // namespace stackgep::lab::testing

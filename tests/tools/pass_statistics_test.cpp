@@ -14,6 +14,12 @@
 namespace stackgep::lab::testing {
 namespace {
 
+using classic::chromosome_length;
+using classic::gene_count;
+using classic::gene_length;
+using classic::head_length;
+using classic::population_size;
+
 TEST(pass_statistics, a_gene_expresses_its_root_and_the_arguments_its_functions_take) {
   struct row {
     const char* gene;
@@ -34,12 +40,12 @@ TEST(pass_statistics, a_gene_expresses_its_root_and_the_arguments_its_functions_
   }
   // Every gene of evolved populations and of random ones, read from the head
   // as by the walk.
-  std::vector<chromosome_symbols> chromosomes = recorded_chromosomes("seed-2-answer-y");
+  std::vector<std::string> chromosomes = recorded_chromosomes("seed-2-answer-y");
   std::mt19937 rng(3);
   for (int i = 0; i < 20000; ++i) {
     chromosomes.push_back(random_chromosome(rng));
   }
-  for (const chromosome_symbols& chromosome : chromosomes) {
+  for (const std::string& chromosome : chromosomes) {
     for (int g = 0; g < gene_count; ++g) {
       const std::span<const char> gene(chromosome.data() + g * gene_length, gene_length);
       ASSERT_EQ(expressed_length_from_head(gene, head_length), expressed_length(gene))
@@ -67,13 +73,13 @@ TEST(pass_statistics, the_median_from_a_histogram_is_the_median_of_the_sorted_va
 TEST(pass_statistics, the_sorted_count_of_distinct_chromosomes_agrees_with_a_set) {
   // Evolved populations, where copies are common, and the same with every
   // chromosome made equal to its neighbour now and then.
-  const std::vector<chromosome_symbols> recorded = recorded_chromosomes("seed-1-answer-y");
+  const std::vector<std::string> recorded = recorded_chromosomes("seed-1-answer-y");
   constexpr population_shape shape{population_size, gene_count, gene_length, head_length};
   ASSERT_GE(recorded.size(), 3000u);
   for (std::size_t first = 0; first + population_size <= 3000; first += population_size) {
     std::string symbols;
     for (int c = 0; c < population_size; ++c) {
-      const chromosome_symbols& chromosome = recorded[first + static_cast<std::size_t>(c)];
+      const std::string& chromosome = recorded[first + static_cast<std::size_t>(c)];
       symbols.append(chromosome.begin(), chromosome.end());
     }
     EXPECT_EQ(distinct_chromosomes(symbols, shape), distinct_chromosomes_by_set(symbols, shape));

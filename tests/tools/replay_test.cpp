@@ -47,6 +47,7 @@ std::vector<recorded_pass> recorded_trace(const std::string& folder) {
 
 // The 27 symbols of the best chromosome of a recorded pass.
 std::string best_chromosome(const recorded_pass& pass) {
+  const int chromosome_length = classic.chromosome_length;
   std::string best;
   for (int p = 0; p < chromosome_length; ++p) {
     char symbol = '?';
@@ -61,7 +62,7 @@ std::string best_chromosome(const recorded_pass& pass) {
 // "general", or "not general (fails on K of the 54 reachable states)", as the
 // interpreter finds it on every reachable state.
 std::string generality(const std::string& chromosome) {
-  const state_survey survey = survey_by_interpreter(parse_chromosome(chromosome));
+  const state_survey survey = survey_by_interpreter(parse_chromosome(chromosome, classic), classic);
   return survey.general() ? "general"
                           : "not general (fails on " + std::to_string(survey.failing_states()) +
                                 " of the 54 reachable states)";
@@ -71,7 +72,7 @@ std::string generality(const std::string& chromosome) {
 // question was asked.
 const recorded_pass* first_perfect(const std::vector<recorded_pass>& passes) {
   for (const recorded_pass& pass : passes) {
-    if (pass.fitness[static_cast<std::size_t>(pass.best_index)] == max_fitness) {
+    if (pass.fitness[static_cast<std::size_t>(pass.best_index)] == 30) {
       return &pass;
     }
   }
@@ -88,9 +89,15 @@ std::vector<std::string> csv_fields(const std::string& row) {
 }
 
 // Compares the replay's trace rows with the recorded passes, row by row.
-void expect_trace_matches(const std::vector<recorded_pass>& recorded, const std::string& csv) {
-  const std::vector<std::string> rows = lines_of(csv);
-  ASSERT_FALSE(rows.empty());
+void expect_trace_matches(const std::vector<recorded_pass>& recorded, const std::string& csv,
+                          const std::string& seed) {
+  std::vector<std::string> rows = lines_of(csv);
+  // Two comment lines record the seed and the settings.
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "# stackgep-lab replay: seed " + seed + ", tabled evaluation");
+  EXPECT_TRUE(rows[1].starts_with("# settings: runs = 100, generations = 100, population = 30, "))
+      << rows[1];
+  rows.erase(rows.begin(), rows.begin() + 2);
   EXPECT_EQ(rows[0], "run,generation,outcome,best_fitness,average_fitness,best_chromosome");
   ASSERT_GE(rows.size(), recorded.size() + 1);
   for (std::size_t i = 0; i < recorded.size(); ++i) {
@@ -107,7 +114,7 @@ void expect_trace_matches(const std::vector<recorded_pass>& recorded, const std:
     EXPECT_EQ(std::stoi(fields[1]), pass.generation);
     EXPECT_EQ(recorded_outcome_word(fields[2]), pass.outcome);
     EXPECT_EQ(std::stod(fields[3]), pass.fitness[static_cast<std::size_t>(pass.best_index)]);
-    EXPECT_NEAR(std::stod(fields[4]), sum / static_cast<double>(population_size), 1e-12);
+    EXPECT_NEAR(std::stod(fields[4]), sum / 30.0, 1e-12);
     EXPECT_EQ(fields[5], best);
   }
 }
@@ -161,7 +168,7 @@ TEST(replay, appends_the_recorded_report_bytes_and_summarizes_the_start) {
                                 best + ", " + generality(best)),
                 std::string::npos)
           << summary[0];
-      expect_trace_matches(recorded, read_file(folder.file("trace.csv")));
+      expect_trace_matches(recorded, read_file(folder.file("trace.csv")), row.seed);
     }
   }
 }
@@ -182,7 +189,7 @@ TEST(replay, answered_n_prints_a_json_summary_of_the_quitting) {
   EXPECT_EQ(summary["solution"]["chromosome"], best);
   EXPECT_EQ(summary["solution"]["general"], generality(best) == "general");
   EXPECT_EQ(summary["solution"]["failing_states"],
-            survey_by_interpreter(parse_chromosome(best)).failing_states());
+            survey_by_interpreter(parse_chromosome(best, classic), classic).failing_states());
 }
 
 }  // namespace

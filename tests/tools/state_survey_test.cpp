@@ -68,7 +68,8 @@ TEST(state_survey, worked_examples_decide_generality_as_the_run_on_each_state_sh
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.shows);
-    const state_survey survey = survey_by_interpreter(parse_chromosome(r.chromosome));
+    const state_survey survey =
+        survey_by_interpreter(parse_chromosome(r.chromosome, classic), classic);
     EXPECT_EQ(survey.general(), r.general);
     ASSERT_EQ(survey.runs.size(), 54u);
     std::vector<std::string> failing;
@@ -89,14 +90,15 @@ TEST(state_survey, worked_examples_decide_generality_as_the_run_on_each_state_sh
   // The one-letter placer: from the empty stack it ends as uni, two points; on
   // a stack with a block out of place it moves nothing and scores nothing.
   const state_survey placer =
-      survey_by_interpreter(parse_chromosome("Cpuuuuuuu Cpuuuuuuu Cpuuuuuuu"));
+      survey_by_interpreter(parse_chromosome("Cpuuuuuuu Cpuuuuuuu Cpuuuuuuu", classic), classic);
   EXPECT_EQ(shown(placer.runs[0].final_stack), "uni######");
   EXPECT_EQ(placer.runs[0].points, 2);
   EXPECT_EQ(reachable_states()[1].correct, 0);
   EXPECT_EQ(placer.runs[1].final_stack, reachable_states()[1].stack);
   EXPECT_EQ(placer.runs[1].points, 0);
   // The failing loop belongs to the first gene.
-  const state_survey loop = survey_by_interpreter(parse_chromosome("AACRppuppApNCpppptRNpCputpu"));
+  const state_survey loop =
+      survey_by_interpreter(parse_chromosome("AACRppuppApNCpppptRNpCputpu", classic), classic);
   EXPECT_TRUE(loop.runs.back().failed);
   EXPECT_EQ(loop.runs.back().failed_gene, 0);
 }
@@ -105,11 +107,10 @@ TEST(state_survey, one_stack_per_state_decides_as_every_stack_of_that_state_woul
   // A chromosome does the same to every stack of a state: other stacks of
   // each state, run directly, end in the same way.
   std::mt19937 rng(15);
-  const std::vector<chromosome_symbols> evolved = recorded_chromosomes("seed-1-answer-y");
+  const std::vector<std::string> evolved = recorded_chromosomes("seed-1-answer-y");
   for (int n = 0; n < 300; ++n) {
-    const chromosome_symbols& chromosome =
-        evolved[static_cast<std::size_t>(n) * 19 % evolved.size()];
-    const state_survey survey = survey_by_interpreter(chromosome);
+    const std::string& chromosome = evolved[static_cast<std::size_t>(n) * 19 % evolved.size()];
+    const state_survey survey = survey_by_interpreter(chromosome, classic);
     for (std::size_t s = 0; s < reachable_states().size(); ++s) {
       const reachable_state& state = reachable_states()[s];
       // The same height and correct run, the blocks above the run shuffled.
@@ -120,7 +121,7 @@ TEST(state_survey, one_stack_per_state_decides_as_every_stack_of_that_state_woul
       }
       const stack_cells other = stack_of(std::string_view(letters).substr(0, state.height));
       ASSERT_EQ(state_of_stack(other), state.index);
-      const case_outcome outcome = run_chromosome(chromosome, other);
+      const case_outcome outcome = run_chromosome(chromosome, other, classic);
       SCOPED_TRACE(std::string(chromosome.begin(), chromosome.end()) + " on " + shown(other));
       EXPECT_EQ(outcome.failed, survey.runs[s].failed);
       if (!outcome.failed && !survey.runs[s].failed) {
@@ -134,16 +135,16 @@ TEST(state_survey, one_stack_per_state_decides_as_every_stack_of_that_state_woul
 TEST(state_survey, the_gene_outcome_tables_agree_with_the_interpreter_on_every_state) {
   // Evolved chromosomes (perfect ones among them, general and not) and random
   // ones, through one set of tables, so that genes met before are read back.
-  std::vector<chromosome_symbols> chromosomes = recorded_chromosomes("seed-1-answer-y");
+  std::vector<std::string> chromosomes = recorded_chromosomes("seed-1-answer-y");
   std::mt19937 rng(2024);
   for (int n = 0; n < 6000; ++n) {
     chromosomes.push_back(random_chromosome(rng));
   }
-  survey_tables tables;
+  survey_tables tables(classic);
   int general = 0;
   int failed_runs = 0;
-  for (const chromosome_symbols& chromosome : chromosomes) {
-    const state_survey exact = survey_by_interpreter(chromosome);
+  for (const std::string& chromosome : chromosomes) {
+    const state_survey exact = survey_by_interpreter(chromosome, classic);
     const state_survey tabled = tables.survey(chromosome);
     ASSERT_EQ(tabled.runs, exact.runs) << std::string(chromosome.begin(), chromosome.end());
     general += exact.general() ? 1 : 0;

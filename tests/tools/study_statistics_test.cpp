@@ -8,8 +8,10 @@
 namespace stackgep::lab {
 namespace {
 
+const experiment& classic = classic_experiment();
+
 success_tally tally_of(const std::vector<int>& success_generations) {
-  success_tally tally;
+  success_tally tally(classic.generations);
   for (const int g : success_generations) {
     tally.add_run(g);
   }
@@ -30,13 +32,24 @@ TEST(study_statistics, a_run_succeeds_at_the_first_generation_that_recorded_the_
       {"the last generation", {{98, 28.0}, {99, 30.0}}, 99},
   };
   for (const row& r : rows) {
-    run_records records;
+    run_records records(classic);
     records.clear();
     for (const auto& [g, best] : r.history) {
       records.best_fitness_history[static_cast<std::size_t>(g)] = best;
     }
-    EXPECT_EQ(success_generation(records), r.expected) << r.shows;
+    EXPECT_EQ(success_generation(records, classic), r.expected) << r.shows;
   }
+  // A maximum fitness set below the most a chromosome scores is reached by
+  // anything at or above it.
+  experiment_settings lower;
+  lower.max_fitness = 27;
+  lower.generations = 10;
+  const experiment e(lower);
+  run_records records(e);
+  records.clear();
+  records.best_fitness_history[4] = 26.0;
+  records.best_fitness_history[6] = 28.0;
+  EXPECT_EQ(success_generation(records, e), 6);
 }
 
 TEST(study_statistics, cumulative_success_counts_runs_that_succeeded_by_each_generation) {
@@ -81,7 +94,7 @@ TEST(study_statistics, computational_effort_is_the_minimum_over_generations) {
     success_tally tally;
     std::optional<computational_effort> expected;
   };
-  success_tally tie;  // 90 of 100 runs succeed at generation 1, 99 by generation 3
+  success_tally tie(classic.generations);  // 90 of 100 runs succeed at 1, 99 by 3
   for (int i = 0; i < 100; ++i) {
     tie.add_run(i < 90 ? 1 : i < 99 ? 3 : never_succeeded);
   }
@@ -99,7 +112,7 @@ TEST(study_statistics, computational_effort_is_the_minimum_over_generations) {
   };
   for (const row& r : rows) {
     const std::optional<computational_effort> effort =
-        minimum_effort(cumulative_success(r.tally), effort_confidence);
+        minimum_effort(cumulative_success(r.tally), effort_confidence, classic.population);
     ASSERT_EQ(effort.has_value(), r.expected.has_value()) << r.shows;
     if (effort) {
       EXPECT_EQ(effort->evaluations, r.expected->evaluations) << r.shows;

@@ -179,18 +179,32 @@ TEST(study_tables, have_unique_keys_and_agree_with_each_other_and_the_summary) {
 }
 
 TEST(study_tables, a_record_reads_back_as_the_start_it_was_written_from) {
-  study_plan plan;
-  plan.seeds = seed_list(2, 2);
-  const std::string plan_text = plan.to_json().dump();
-  for (const start_detail detail : {start_detail::runs, start_detail::passes}) {
-    const start_outcome outcome = study_program_start(2, detail);
-    EXPECT_EQ(outcome.passes.empty(), detail == start_detail::runs);
-    const std::string line = record_line(plan, plan_text, 0, outcome);
-    EXPECT_EQ(line.find('\n'), line.size() - 1);
-    const parsed_record parsed = parse_record(line);
-    EXPECT_TRUE(parsed.outcome == outcome);
-    EXPECT_EQ(parsed.plan.dump(), plan_text);
-    EXPECT_EQ(record_line(plan, plan_text, 0, parsed.outcome), line);
+  // The classic experiment, and one whose sizes, lists and a setting that
+  // follows from others all differ.
+  experiment_settings other;
+  other.runs = 3;
+  other.generations = 7;
+  other.population = 12;
+  other.head = 5;
+  other.is_lengths = {1, 2};
+  other.wheel_size = 40;
+  for (const experiment_settings& settings : {experiment_settings{}, other}) {
+    const study_plan plan =
+        make_plan("study", seed_list(2, 2), settings, {}, false, evaluation_mode::tabled);
+    const experiment e = plan.experiment_of(0);
+    EXPECT_TRUE(e.settings == settings);
+    const std::string plan_text = plan.to_json().dump();
+    for (const start_detail detail : {start_detail::runs, start_detail::passes}) {
+      const start_outcome outcome = study_program_start(2, e, evaluation_mode::tabled, detail);
+      EXPECT_EQ(outcome.passes.empty(), detail == start_detail::runs);
+      EXPECT_EQ(outcome.runs.size(), static_cast<std::size_t>(e.runs));
+      const std::string line = record_line(plan, plan_text, 0, outcome);
+      EXPECT_EQ(line.find('\n'), line.size() - 1);
+      const parsed_record parsed = parse_record(line);
+      EXPECT_TRUE(parsed.outcome == outcome);
+      EXPECT_EQ(parsed.plan.dump(), plan_text);
+      EXPECT_EQ(record_line(plan, plan_text, 0, parsed.outcome), line);
+    }
   }
 }
 

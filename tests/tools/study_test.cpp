@@ -162,7 +162,7 @@ TEST(study, counts_the_runs_whose_first_perfect_chromosome_is_general) {
   // first perfect chromosome is the best of its first pass that bred with
   // best fitness 30 (the pass its success generation records).
   const char* const seeds[] = {"1", "2"};
-  std::array<std::int64_t, generation_count> general_at{};
+  std::array<std::int64_t, 100> general_at{};
   std::int64_t general_runs = 0;
   std::int64_t successful_runs = 0;
   for (const char* seed : seeds) {
@@ -170,6 +170,9 @@ TEST(study, counts_the_runs_whose_first_perfect_chromosome_is_general) {
     ASSERT_EQ(run_tool({"replay", "--seed", seed, "--trace", folder.file("t.csv")}).exit_code, 0);
     std::set<int> succeeded;
     for (const std::string& row : lines_of(read_file(folder.file("t.csv")))) {
+      if (row.starts_with("#")) {
+        continue;  // the seed and the settings
+      }
       std::istringstream fields(row);
       std::vector<std::string> field;
       for (std::string f; std::getline(fields, f, ',');) {
@@ -180,7 +183,7 @@ TEST(study, counts_the_runs_whose_first_perfect_chromosome_is_general) {
       }
       succeeded.insert(std::stoi(field[0]));
       ++successful_runs;
-      if (survey_by_interpreter(parse_chromosome(field[5])).general()) {
+      if (survey_by_interpreter(parse_chromosome(field[5], classic), classic).general()) {
         ++general_runs;
         ++general_at[static_cast<std::size_t>(std::stoi(field[1]))];
       }
@@ -208,7 +211,7 @@ TEST(study, counts_the_runs_whose_first_perfect_chromosome_is_general) {
   const std::map<int, double> csv_low = csv_series(study.csv, "general_success_low");
   const std::map<int, double> csv_high = csv_series(study.csv, "general_success_high");
   std::int64_t by_then = 0;
-  for (int g = 0; g < generation_count; ++g) {
+  for (int g = 0; g < classic.generations; ++g) {
     SCOPED_TRACE("generation " + std::to_string(g));
     by_then += general_at[static_cast<std::size_t>(g)];
     const auto& generation = json["generations"][static_cast<std::size_t>(g)];

@@ -53,6 +53,7 @@ TEST(sweep_grid, a_mistake_in_the_grid_is_named) {
       {{"population=10,"}, false, "--vary: an empty value"},
       {{"is_lengths=1,2//3"}, false, "the lists of a list setting are separated by /"},
       {{"population=10,20,10"}, false, "--vary: population=\"10\" is given twice"},
+      {{"population=10,10", "head=3,3"}, true, "--zip: the point population=\"10\" head=\"3\" is given twice"},
       {{"population=10", "population=20"}, false, "--vary: population is varied twice"},
       {{"population=10,20", "head=3"}, true, "--zip: head has 1 values and population 2"},
   };

@@ -1,5 +1,6 @@
 #include "tools/lab/arguments.hpp"
 
+#include <array>
 #include <cctype>
 #include <limits>
 
@@ -44,10 +45,20 @@ bool read_clock_seed(std::string_view text, std::uint32_t& seed) noexcept {
 
 namespace {
 
-// "gene 1, position 6" for chromosome position 15.
-std::string place_of(int position) {
+// "gene 1, position 6" for chromosome position 15 of genes of 9.
+std::string place_of(int position, int gene_length) {
   return "gene " + std::to_string(position / gene_length) + ", position " +
          std::to_string(position % gene_length);
+}
+
+// "three genes of 9", "one gene of 5", "12 genes of 19".
+std::string genes_text(int genes, int gene_length) {
+  constexpr std::array<const char*, 10> names = {"no",   "one", "two",   "three", "four",
+                                                 "five", "six", "seven", "eight", "nine"};
+  const std::string count = genes < static_cast<int>(names.size())
+                                ? names[static_cast<std::size_t>(genes)]
+                                : std::to_string(genes);
+  return count + (genes == 1 ? " gene of " : " genes of ") + std::to_string(gene_length);
 }
 
 }  // namespace
@@ -61,7 +72,8 @@ std::uint32_t parse_seed(std::string_view text, std::string_view option) {
   return seed;
 }
 
-chromosome_symbols parse_chromosome(std::string_view text) {
+std::string parse_chromosome(std::string_view text, const experiment& e) {
+  const auto gene_length = static_cast<std::size_t>(e.gene_length);
   std::string symbols;
   bool blank_inside_gene = false;
   for (const char c : text) {
@@ -71,27 +83,29 @@ chromosome_symbols parse_chromosome(std::string_view text) {
       symbols += c;
     }
   }
-  if (symbols.size() != static_cast<std::size_t>(chromosome_length)) {
-    throw usage_error("chromosome: expected 27 symbols (three genes of 9), got " +
+  if (symbols.size() != static_cast<std::size_t>(e.chromosome_length)) {
+    throw usage_error("chromosome: expected " + std::to_string(e.chromosome_length) + " symbols (" +
+                      genes_text(e.genes, e.gene_length) + "), got " +
                       std::to_string(symbols.size()));
   }
   if (blank_inside_gene) {
     throw usage_error("chromosome: a blank inside a gene; blanks may only separate the genes");
   }
-  chromosome_symbols chromosome{};
-  for (int p = 0; p < chromosome_length; ++p) {
+  for (int p = 0; p < e.chromosome_length; ++p) {
     const char symbol = symbols[static_cast<std::size_t>(p)];
     if (chromosome_alphabet.find(symbol) == std::string_view::npos) {
-      throw usage_error("chromosome: " + quoted_symbol(symbol) + " at " + place_of(p) +
-                        " is not a symbol; expected one of " + std::string(chromosome_alphabet));
+      throw usage_error("chromosome: " + quoted_symbol(symbol) + " at " +
+                        place_of(p, e.gene_length) + " is not a symbol; expected one of " +
+                        std::string(chromosome_alphabet));
     }
-    if (p % gene_length >= head_length && !is_terminal_symbol(symbol)) {
-      throw usage_error("chromosome: function " + quoted_symbol(symbol) + " at " + place_of(p) +
-                        " stands in the tail; positions 4..8 take only u, t, p");
+    if (p % e.gene_length >= e.head && !is_terminal_symbol(symbol)) {
+      throw usage_error("chromosome: function " + quoted_symbol(symbol) + " at " +
+                        place_of(p, e.gene_length) + " stands in the tail; positions " +
+                        std::to_string(e.head) + ".." + std::to_string(e.gene_length - 1) +
+                        " take only u, t, p");
     }
-    chromosome[static_cast<std::size_t>(p)] = symbol;
   }
-  return chromosome;
+  return symbols;
 }
 
 stack_cells parse_stack(std::string_view text) {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "blockworld/world.hpp"
-#include "evolution/run_records.hpp"
+#include "settings/experiment.hpp"
 
 namespace stackgep::lab {
 
@@ -25,9 +25,11 @@ class usage_error : public std::runtime_error {
 // The same without a message: false for text that is no clock seed.
 [[nodiscard]] bool read_clock_seed(std::string_view text, std::uint32_t& seed) noexcept;
 
-// 27 symbols of "NRCAutp", three genes of 9; blanks may stand between genes.
-// The tail positions 4..8 of a gene take terminals only.
-[[nodiscard]] chromosome_symbols parse_chromosome(std::string_view text);
+// A chromosome of the experiment: genes x (2 x head + 1) symbols of
+// "NRCAutp" (27, three genes of 9, in the classic experiment); blanks may
+// stand between genes. The tail positions head..2 x head of a gene take
+// terminals only.
+[[nodiscard]] std::string parse_chromosome(std::string_view text, const experiment& e);
 
 // Letters of the target word, each at most once, bottom first; "" is the
 // empty stack.

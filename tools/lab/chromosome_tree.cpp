@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "evaluation/interpreter.hpp"
 
@@ -11,41 +12,41 @@ namespace {
 
 // The cell of the first argument of every cell: on the next level, after the
 // arguments of the cells before it on its own level.
-std::array<int, grid_cells> first_arguments(const gene_grid& grid) {
-  std::array<int, grid_cells> first{};
-  for (int level = 0; level + 1 < grid_levels; ++level) {
+std::vector<int> first_arguments(const gene_grid& grid) {
+  const grid_shape shape = grid.shape;
+  std::vector<int> first(static_cast<std::size_t>(shape.cells));
+  for (int level = 0; level + 1 < shape.levels; ++level) {
     int slot = 0;
-    for (int s = 0; s < grid_slots; ++s) {
-      first[grid_cell(level, s)] = grid_cell(level + 1, slot);
-      slot += arity_of(grid[grid_cell(level, s)]);
+    for (int s = 0; s < shape.slots; ++s) {
+      first[static_cast<std::size_t>(shape.cell(level, s))] = shape.cell(level + 1, slot);
+      slot += arity_of(grid[shape.cell(level, s)]);
     }
   }
   return first;
 }
 
-int add_gene_node(chromosome_tree& tree, int gene, int cell,
-                  const std::array<int, grid_cells>& first) {
+int add_gene_node(chromosome_tree& tree, int gene, int cell, const std::vector<int>& first) {
   const int number = static_cast<int>(tree.nodes.size());
-  const char symbol = tree.grids[gene][cell];
+  const char symbol = tree.grids[static_cast<std::size_t>(gene)][cell];
   tree.nodes.push_back(tree_node{symbol, gene, cell, {}});
   for (int a = 0; a < arity_of(symbol); ++a) {
-    const int child = add_gene_node(tree, gene, first[cell] + a, first);
+    const int child = add_gene_node(tree, gene, first[static_cast<std::size_t>(cell)] + a, first);
     tree.nodes[number].children.push_back(child);
   }
   return number;
 }
 
 // The "=" nodes that join genes 0..last, left-nested: =(=(g0, g1), g2).
-int add_joined_genes(chromosome_tree& tree, int last,
-                     const std::array<std::array<int, grid_cells>, gene_count>& first) {
+int add_joined_genes(chromosome_tree& tree, int last, const std::vector<std::vector<int>>& first) {
+  const auto at = static_cast<std::size_t>(last);
   if (last == 0) {
     return tree.gene_roots[0] = add_gene_node(tree, 0, 0, first[0]);
   }
   const int number = static_cast<int>(tree.nodes.size());
   tree.nodes.push_back(tree_node{equal_symbol, -1, -1, {}});
   const int left = add_joined_genes(tree, last - 1, first);
-  tree.gene_roots[last] = add_gene_node(tree, last, 0, first[last]);
-  tree.nodes[number].children = {left, tree.gene_roots[last]};
+  tree.gene_roots[at] = add_gene_node(tree, last, 0, first[at]);
+  tree.nodes[static_cast<std::size_t>(number)].children = {left, tree.gene_roots[at]};
   return number;
 }
 
@@ -63,7 +64,7 @@ std::string infix_from(const chromosome_tree& tree, int number) {
   return text + ')';
 }
 
-std::string grid_infix(const gene_grid& grid, const std::array<int, grid_cells>& first, int cell) {
+std::string grid_infix(const gene_grid& grid, const std::vector<int>& first, int cell) {
   const char symbol = grid[cell];
   std::string text(1, symbol);
   const int arity = arity_of(symbol);
@@ -72,22 +73,32 @@ std::string grid_infix(const gene_grid& grid, const std::array<int, grid_cells>&
   }
   text += '(';
   for (int a = 0; a < arity; ++a) {
-    text += (a == 0 ? "" : ",") + grid_infix(grid, first, first[cell] + a);
+    text +=
+        (a == 0 ? "" : ",") + grid_infix(grid, first, first[static_cast<std::size_t>(cell)] + a);
   }
   return text + ')';
 }
 
 }  // namespace
 
-chromosome_tree build_tree(const chromosome_symbols& chromosome) {
+chromosome_tree build_tree(chromosome_symbols chromosome, const experiment& e) {
   chromosome_tree tree;
-  tree.symbols = chromosome;
-  std::array<std::array<int, grid_cells>, gene_count> first{};
-  for (int j = 0; j < gene_count; ++j) {
-    translate_gene(gene_symbols(chromosome.data() + j * gene_length, gene_length), tree.grids[j]);
-    first[j] = first_arguments(tree.grids[j]);
+  tree.symbols.assign(chromosome.begin(), chromosome.end());
+  tree.genes = e.genes;
+  tree.gene_length = e.gene_length;
+  tree.iteration_limit = e.iteration_limit;
+  tree.gene_roots.resize(static_cast<std::size_t>(e.genes));
+  const grid_shape shape(e.head);
+  std::vector<std::vector<int>> first;
+  for (int j = 0; j < e.genes; ++j) {
+    gene_grid grid{shape, std::vector<char>(static_cast<std::size_t>(shape.cells))};
+    translate_gene(chromosome.subspan(static_cast<std::size_t>(j * e.gene_length),
+                                      static_cast<std::size_t>(e.gene_length)),
+                   shape, grid.cells);
+    first.push_back(first_arguments(grid));
+    tree.grids.push_back(std::move(grid));
   }
-  add_joined_genes(tree, gene_count - 1, first);
+  add_joined_genes(tree, e.genes - 1, first);
   return tree;
 }
 
@@ -100,14 +111,17 @@ std::string subexpression(const gene_grid& grid, int cell) {
 }
 
 int argument_cell(const gene_grid& grid, int cell, int a) {
-  return first_arguments(grid)[cell] + a;
+  return first_arguments(grid)[static_cast<std::size_t>(cell)] + a;
 }
 
-std::string genes_text(const chromosome_symbols& chromosome) {
+std::string genes_text(std::string_view chromosome, int gene_length) {
   std::string text;
-  for (int j = 0; j < gene_count; ++j) {
-    text += (j == 0 ? "" : " ") + std::string(chromosome.begin() + j * gene_length,
-                                              chromosome.begin() + (j + 1) * gene_length);
+  const auto length = static_cast<std::size_t>(gene_length);
+  for (std::size_t first = 0; first < chromosome.size(); first += length) {
+    if (first > 0) {
+      text += ' ';
+    }
+    text += chromosome.substr(first, length);
   }
   return text;
 }
@@ -126,7 +140,7 @@ namespace {
 // The gloss of an alphabet row: by what its symbol does, and for a terminal by
 // the sensor it reads. Every role and sensor has a case, so a new one is
 // glossed before it compiles without warnings.
-symbol_gloss gloss_of(const alphabet_row& row) {
+symbol_gloss gloss_of(const alphabet_row& row, int iteration_limit) {
   const std::string symbol(1, row.symbol);
   switch (row.role) {
     case symbol_role::negation:
@@ -145,7 +159,7 @@ symbol_gloss gloss_of(const alphabet_row& row) {
       return {row.symbol, symbol + "(body,condition)", "do until true",
               "runs the body, then the condition, and again until the condition is true; a "
               "condition still false after " +
-                  std::to_string(du_iteration_limit) +
+                  std::to_string(iteration_limit) +
                   " runs fails the case. A loop inside another runs first, once; a finished "
                   "loop counts as true"};
     case symbol_role::equality:
@@ -179,20 +193,17 @@ symbol_gloss gloss_of(const alphabet_row& row) {
 
 }  // namespace
 
-const std::vector<symbol_gloss>& symbol_glossary() {
-  static const std::vector<symbol_gloss> glossary = [] {
-    std::vector<symbol_gloss> rows;
-    for (const alphabet_row& row : alphabet) {
-      rows.push_back(gloss_of(row));
-    }
-    return rows;
-  }();
-  return glossary;
+std::vector<symbol_gloss> symbol_glossary(int iteration_limit) {
+  std::vector<symbol_gloss> rows;
+  for (const alphabet_row& row : alphabet) {
+    rows.push_back(gloss_of(row, iteration_limit));
+  }
+  return rows;
 }
 
-std::string glossary_text() {
+std::string glossary_text(int iteration_limit) {
   std::string text;
-  for (const symbol_gloss& gloss : symbol_glossary()) {
+  for (const symbol_gloss& gloss : symbol_glossary(iteration_limit)) {
     std::string call = gloss.call;
     call.resize(std::max<std::size_t>(call.size(), 18), ' ');
     text += "  " + call + " " + std::string(gloss.name) + ": " + std::string(gloss.words) + "\n";

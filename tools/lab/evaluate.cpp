@@ -7,6 +7,7 @@
 #include "chromosome/initial_population.hpp"
 #include "evaluation/scoring.hpp"
 #include "random/generator.hpp"
+#include "tools/lab/settings_file.hpp"
 
 namespace stackgep::lab {
 
@@ -18,20 +19,23 @@ std::string cells_of(const stack_cells& stack) {
 
 }  // namespace
 
-chromosome_evaluation evaluate_chromosome(const chromosome_symbols& chromosome,
-                                          const std::vector<stack_cells>& starts) {
-  std::array<char, gene_count * grid_cells> grids{};
-  for (int j = 0; j < gene_count; ++j) {
-    const expressed_gene gene =
-        express_gene(gene_symbols(chromosome.data() + j * gene_length, gene_length));
-    std::copy(gene.grid.begin(), gene.grid.end(), grids.begin() + j * grid_cells);
+chromosome_evaluation evaluate_chromosome(chromosome_symbols chromosome,
+                                          const std::vector<stack_cells>& starts,
+                                          const experiment& e) {
+  const grid_shape shape(e.head);
+  std::vector<char> grids(static_cast<std::size_t>(e.genes * shape.cells));
+  for (int j = 0; j < e.genes; ++j) {
+    translate_gene(
+        chromosome.subspan(static_cast<std::size_t>(j * e.gene_length),
+                           static_cast<std::size_t>(e.gene_length)),
+        shape, grid_view(grids.data() + j * shape.cells, static_cast<std::size_t>(shape.cells)));
   }
   chromosome_evaluation evaluation;
-  evaluation.tree = draw_expression_tree(grids);
+  evaluation.tree = draw_expression_tree(grids, e.genes, shape);
   for (const stack_cells& start : starts) {
     case_result result;
     result.start = start;
-    result.outcome = run_chromosome(chromosome, start);
+    result.outcome = run_chromosome(chromosome, start, e);
     result.points = score_case(result.outcome.final_stack);
     evaluation.fitness += result.points;
     evaluation.cases.push_back(result);
@@ -39,13 +43,13 @@ chromosome_evaluation evaluate_chromosome(const chromosome_symbols& chromosome,
   return evaluation;
 }
 
-std::vector<stack_cells> first_generation_cases(std::uint32_t seed) {
+std::vector<stack_cells> first_generation_cases(std::uint32_t seed, const experiment& e) {
   // The draws of the first generation up to its cases: the initial population,
   // then the cases. Opening the report file draws nothing.
   random_generator random(seed);
-  const auto population = std::make_unique<population_store>();
-  draw_population(random, *population);
-  case_worlds cases;
+  population_store population(e);
+  draw_population(random, e, population);
+  case_worlds cases(static_cast<std::size_t>(e.case_count));
   draw_fitness_cases(random, cases);
   std::vector<stack_cells> starts;
   for (const world& w : cases) {
@@ -54,8 +58,11 @@ std::vector<stack_cells> first_generation_cases(std::uint32_t seed) {
   return starts;
 }
 
-std::string evaluation_text(const chromosome_evaluation& evaluation) {
+std::string evaluation_text(const chromosome_evaluation& evaluation, const experiment& e) {
   std::ostringstream text;
+  if (!e.is_classic()) {
+    text << "settings: " << settings_summary(e) << "\n\n";
+  }
   text << "Expression Tree: \n";
   for (const std::string& line : evaluation.tree) {
     text << line << '\n';
@@ -69,7 +76,7 @@ std::string evaluation_text(const chromosome_evaluation& evaluation) {
          << "  " << result.points << (result.points == 1 ? " point" : " points") << '\n';
   }
   text << "fitness: " << evaluation.fitness << " of "
-       << max_fitness / case_count * static_cast<int>(evaluation.cases.size()) << '\n';
+       << classic::solved_case_points * static_cast<int>(evaluation.cases.size()) << '\n';
   return text.str();
 }
 
@@ -87,8 +94,12 @@ nlohmann::ordered_json evaluation_object(const chromosome_evaluation& evaluation
   return json;
 }
 
-std::string evaluation_json(const chromosome_evaluation& evaluation) {
-  return evaluation_object(evaluation).dump(2) + "\n";
+std::string evaluation_json(const chromosome_evaluation& evaluation, const experiment& e,
+                            std::optional<std::uint32_t> seed) {
+  nlohmann::ordered_json json = evaluation_object(evaluation);
+  json["settings"] = settings_json(e);
+  json["seed"] = seed ? nlohmann::ordered_json(*seed) : nlohmann::ordered_json(nullptr);
+  return json.dump(2) + "\n";
 }
 
 }  // namespace stackgep::lab

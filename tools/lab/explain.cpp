@@ -28,10 +28,10 @@ std::string state_name(const reachable_state& state) {
 }
 
 // What happened on a state that does not end with the word.
-std::string outcome_words(const state_run& run) {
+std::string outcome_words(const state_run& run, int iteration_limit) {
   if (run.failed) {
     return "failed: a loop of gene " + std::to_string(*run.failed_gene) + " did not end within " +
-           std::to_string(du_iteration_limit) + " iterations";
+           std::to_string(iteration_limit) + " iterations";
   }
   return cells_of(run.final_stack) + ", " + std::to_string(run.points) +
          (run.points == 1 ? " point" : " points");
@@ -42,7 +42,7 @@ std::string states_count_words(const state_survey& survey) {
          " reachable states";
 }
 
-std::string all_states_text(const state_survey& survey) {
+std::string all_states_text(const state_survey& survey, int iteration_limit) {
   const std::vector<reachable_state>& states = reachable_states();
   std::ostringstream text;
   if (survey.general()) {
@@ -56,14 +56,14 @@ std::string all_states_text(const state_survey& survey) {
     const state_run& run = survey.runs[s];
     if (!run.builds_word()) {
       text << "  " << state_name(states[s]) << "  " << cells_of(states[s].stack) << " -> "
-           << outcome_words(run) << '\n';
+           << outcome_words(run, iteration_limit) << '\n';
     }
   }
   text << "(--steps --stack with one of these stacks shows the run step by step)\n";
   return text.str();
 }
 
-std::string all_states_line(const state_survey& survey) {
+std::string all_states_line(const state_survey& survey, int iteration_limit) {
   if (survey.general()) {
     return "general";
   }
@@ -74,7 +74,7 @@ std::string all_states_line(const state_survey& survey) {
     const state_run& run = survey.runs[s];
     if (!run.builds_word()) {
       line += separator + state_name(states[s]) + " " + cells_of(states[s].stack) + " -> " +
-              outcome_words(run);
+              outcome_words(run, iteration_limit);
       separator = "; ";
     }
   }
@@ -135,9 +135,10 @@ std::string one_line(const std::string& text) {
   return line;
 }
 
-json sections_object(const chromosome_symbols& chromosome, const explain_sections& sections,
-                     const std::vector<stack_cells>& starts, const state_survey* survey) {
-  const chromosome_tree tree = build_tree(chromosome);
+json sections_object(chromosome_symbols chromosome, const explain_sections& sections,
+                     const std::vector<stack_cells>& starts, const state_survey* survey,
+                     const experiment& e) {
+  const chromosome_tree tree = build_tree(chromosome, e);
   json out;
   out["chromosome"] = std::string(chromosome.begin(), chromosome.end());
   if (sections.infix) {
@@ -157,9 +158,9 @@ json sections_object(const chromosome_symbols& chromosome, const explain_section
 
 }  // namespace
 
-std::string explanation_text(const chromosome_symbols& chromosome, const explain_sections& sections,
-                             const std::vector<stack_cells>& starts) {
-  const chromosome_tree tree = build_tree(chromosome);
+std::string explanation_text(chromosome_symbols chromosome, const explain_sections& sections,
+                             const std::vector<stack_cells>& starts, const experiment& e) {
+  const chromosome_tree tree = build_tree(chromosome, e);
   std::string text;
   if (sections.infix) {
     text += infix_of(tree) + "\n";
@@ -171,21 +172,23 @@ std::string explanation_text(const chromosome_symbols& chromosome, const explain
     text += steps_text(tree, starts);
   }
   if (sections.all_states) {
-    text += all_states_text(survey_by_interpreter(chromosome));
+    text += all_states_text(survey_by_interpreter(chromosome, e), e.iteration_limit);
   }
   return text;
 }
 
-std::string explanation_json(const chromosome_symbols& chromosome, const explain_sections& sections,
-                             const std::vector<stack_cells>& starts, bool compact) {
+std::string explanation_json(chromosome_symbols chromosome, const explain_sections& sections,
+                             const std::vector<stack_cells>& starts, bool compact,
+                             const experiment& e) {
   const state_survey survey =
-      sections.all_states ? survey_by_interpreter(chromosome) : state_survey{};
-  const json out = sections_object(chromosome, sections, starts, &survey);
+      sections.all_states ? survey_by_interpreter(chromosome, e) : state_survey{};
+  const json out = sections_object(chromosome, sections, starts, &survey, e);
   return (compact ? out.dump() : out.dump(2)) + "\n";
 }
 
-std::vector<chromosome_symbols> read_chromosomes(std::istream& lines, const std::string& source) {
-  std::vector<chromosome_symbols> chromosomes;
+std::vector<std::string> read_chromosomes(std::istream& lines, const std::string& source,
+                                          const experiment& e) {
+  std::vector<std::string> chromosomes;
   int number = 0;
   for (std::string line; std::getline(lines, line);) {
     ++number;
@@ -193,7 +196,7 @@ std::vector<chromosome_symbols> read_chromosomes(std::istream& lines, const std:
       continue;
     }
     try {
-      chromosomes.push_back(parse_chromosome(line));
+      chromosomes.push_back(parse_chromosome(line, e));
     } catch (const usage_error& error) {
       throw usage_error("--from: " + source + " line " + std::to_string(number) + ": " +
                         error.what());
@@ -208,32 +211,32 @@ std::vector<chromosome_symbols> read_chromosomes(std::istream& lines, const std:
   return chromosomes;
 }
 
-void explain_list(const std::vector<chromosome_symbols>& chromosomes,
-                  const explain_sections& sections, const std::vector<stack_cells>& starts,
-                  bool json_lines, std::ostream& output) {
-  survey_tables tables;
+void explain_list(const std::vector<std::string>& chromosomes, const explain_sections& sections,
+                  const std::vector<stack_cells>& starts, bool json_lines, std::ostream& output,
+                  const experiment& e) {
+  survey_tables tables(e);
   std::string line;
-  for (const chromosome_symbols& chromosome : chromosomes) {
+  for (const std::string& chromosome : chromosomes) {
     const state_survey survey = sections.all_states ? tables.survey(chromosome) : state_survey{};
     if (json_lines) {
       json out;
       if (sections.any()) {
-        out = sections_object(chromosome, sections, starts, &survey);
+        out = sections_object(chromosome, sections, starts, &survey, e);
       } else {
-        out["chromosome"] = std::string(chromosome.begin(), chromosome.end());
-        out.update(evaluation_object(evaluate_chromosome(chromosome, starts)));
+        out["chromosome"] = chromosome;
+        out.update(evaluation_object(evaluate_chromosome(chromosome, starts, e)));
       }
       output << out.dump() << '\n';
       continue;
     }
-    line.assign(chromosome.begin(), chromosome.end());
+    line = chromosome;
     if (!sections.any()) {
-      const chromosome_evaluation evaluation = evaluate_chromosome(chromosome, starts);
+      const chromosome_evaluation evaluation = evaluate_chromosome(chromosome, starts, e);
       line += "\tfitness " + std::to_string(evaluation.fitness) + " of " +
-              std::to_string(max_fitness / case_count * static_cast<int>(starts.size()));
+              std::to_string(classic::solved_case_points * static_cast<int>(starts.size()));
     }
     if (sections.infix || sections.dot) {
-      const chromosome_tree tree = build_tree(chromosome);
+      const chromosome_tree tree = build_tree(chromosome, e);
       if (sections.infix) {
         line += "\t" + infix_of(tree);
       }
@@ -242,7 +245,7 @@ void explain_list(const std::vector<chromosome_symbols>& chromosomes,
       }
     }
     if (sections.all_states) {
-      line += "\t" + all_states_line(survey);
+      line += "\t" + all_states_line(survey, e.iteration_limit);
     }
     output << line << '\n';
   }

@@ -11,6 +11,7 @@
 
 #include "blockworld/world.hpp"
 #include "evolution/run_records.hpp"
+#include "settings/experiment.hpp"
 
 namespace stackgep::lab {
 
@@ -24,30 +25,33 @@ struct explain_sections {
   [[nodiscard]] bool any() const noexcept { return infix || dot || steps || all_states; }
 };
 
-// The sections for one chromosome as text; `starts` are the stacks the steps
-// are shown on.
-[[nodiscard]] std::string explanation_text(const chromosome_symbols& chromosome,
+// The sections for one chromosome of the experiment as text; `starts` are the
+// stacks the steps are shown on.
+[[nodiscard]] std::string explanation_text(chromosome_symbols chromosome,
                                            const explain_sections& sections,
-                                           const std::vector<stack_cells>& starts);
+                                           const std::vector<stack_cells>& starts,
+                                           const experiment& e);
 
 // One JSON object: the chromosome and each section asked for. Ends with a line
 // feed; `compact` puts it on that one line.
-[[nodiscard]] std::string explanation_json(const chromosome_symbols& chromosome,
+[[nodiscard]] std::string explanation_json(chromosome_symbols chromosome,
                                            const explain_sections& sections,
-                                           const std::vector<stack_cells>& starts, bool compact);
+                                           const std::vector<stack_cells>& starts, bool compact,
+                                           const experiment& e);
 
-// The chromosomes of a list, one a line (blank lines are passed over); throws
-// usage_error naming `source` and the line of the first that is not one, and
-// io_error with the system's reason when reading fails.
-[[nodiscard]] std::vector<chromosome_symbols> read_chromosomes(std::istream& lines,
-                                                               const std::string& source);
+// The chromosomes of the experiment in a list, one a line (blank lines are
+// passed over); throws usage_error naming `source` and the line of the first
+// that is not one, and io_error with the system's reason when reading fails.
+[[nodiscard]] std::vector<std::string> read_chromosomes(std::istream& lines,
+                                                        const std::string& source,
+                                                        const experiment& e);
 
 // One line per chromosome: with --json one JSON object each; otherwise the
 // chromosome and each section's one-line form, separated by tabs. Without a
 // section, the fitness on `starts`. The steps take many lines: only JSON
 // holds them.
-void explain_list(const std::vector<chromosome_symbols>& chromosomes,
-                  const explain_sections& sections, const std::vector<stack_cells>& starts,
-                  bool json, std::ostream& output);
+void explain_list(const std::vector<std::string>& chromosomes, const explain_sections& sections,
+                  const std::vector<stack_cells>& starts, bool json, std::ostream& output,
+                  const experiment& e);
 
 }  // namespace stackgep::lab

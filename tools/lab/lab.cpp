@@ -23,9 +23,11 @@
 #include "tools/lab/report_output.hpp"
 #include "tools/lab/generator_cycle.hpp"
 #include "tools/lab/seed_list.hpp"
+#include "tools/lab/settings_file.hpp"
 #include "tools/lab/study.hpp"
 #include "tools/lab/study_plan.hpp"
 #include "tools/lab/study_session.hpp"
+#include "tools/lab/sweep_grid.hpp"
 #include "tools/lab/tree_drawing.hpp"
 
 namespace stackgep::lab {
@@ -37,15 +39,25 @@ constexpr int most_jobs = 1024;
 // More seeds than this are not spread in one list.
 constexpr std::int64_t most_spread_seeds = 1000000;
 
+// The settings of an experiment as given on the command line.
+struct settings_arguments {
+  std::vector<std::string> set;
+  std::optional<std::string> file;
+};
+
 struct replay_arguments {
   std::string seed;
   std::string answer = "y";
   std::optional<std::string> report;
   std::optional<std::string> trace;
   bool json = false;
+  settings_arguments settings;
+  std::string evaluation = "tabled";
 };
 
 struct study_arguments {
+  settings_arguments settings;
+  std::string evaluation = "tabled";
   std::string seeds;
   std::optional<std::string> jobs;
   std::optional<std::string> shard;
@@ -53,6 +65,9 @@ struct study_arguments {
   bool no_generation_table = false;
   bool progress = false;
   bool quiet = false;
+  // A sweep's grid.
+  std::vector<std::string> vary;
+  bool zip = false;
 };
 
 struct merge_arguments {
@@ -72,6 +87,7 @@ struct eval_arguments {
   std::vector<std::string> stacks;
   std::string seed = "0";
   bool json = false;
+  settings_arguments settings;
   explain_sections sections;
   std::optional<std::string> svg;
   std::optional<std::string> from;
@@ -114,9 +130,20 @@ int parse_jobs(const std::optional<std::string>& text) {
   return jobs;
 }
 
+experiment experiment_of(const settings_arguments& arguments) {
+  return experiment_from(arguments.file, arguments.set);
+}
+
+// The settings given, not yet checked: a sweep checks each point's.
+experiment_settings settings_of(const settings_arguments& arguments) {
+  return read_settings(arguments.file, arguments.set);
+}
+
 int run_replay(const replay_arguments& arguments, const lab_streams& streams) {
   const std::uint32_t seed = parse_seed(arguments.seed, "--seed");
   const char answer = parse_answer(arguments.answer);
+  const experiment e = experiment_of(arguments.settings);
+  const evaluation_mode mode = parse_evaluation(arguments.evaluation);
   const auto targets = resolve_outputs(
       {{"--report", arguments.report}, {"--trace", arguments.trace}}, streams.error);
   // An output on standard output has it to itself; the summary goes aside.
@@ -128,7 +155,7 @@ int run_replay(const replay_arguments& arguments, const lab_streams& streams) {
 
   const replay_summary summary =
       replay_program_start(seed, answer, report ? report->file_name() : discarded_report,
-                           trace ? &trace->stream() : nullptr);
+                           trace ? &trace->stream() : nullptr, e, mode);
   for (const std::string& line : summary.report_file_errors) {
     streams.error << printable(report ? report->as_given(line) : line) << '\n';
   }
@@ -151,10 +178,21 @@ int run_replay(const replay_arguments& arguments, const lab_streams& streams) {
   return summary.result.exit_code;
 }
 
-int run_study_command(const study_arguments& arguments, const lab_streams& streams,
+// A study, or a sweep when `sweep`: every argument is read and checked, the
+// grid's points included, before any start runs.
+int run_study_command(const study_arguments& arguments, bool sweep, const lab_streams& streams,
                       bool error_is_terminal) {
-  study_plan plan;
-  plan.seeds = seed_list::parse(arguments.seeds, "--seeds");
+  std::vector<varied_setting> varied;
+  for (const std::string& text : arguments.vary) {
+    varied.push_back(parse_vary(text, kind_of_setting));
+  }
+  if (sweep && varied.empty()) {
+    throw usage_error("--vary is required: a setting and its values, NAME=V1,V2,...");
+  }
+  study_plan plan = make_plan(sweep ? "sweep" : "study",
+                              seed_list::parse(arguments.seeds, "--seeds"),
+                              settings_of(arguments.settings), varied, arguments.zip,
+                              parse_evaluation(arguments.evaluation));
   plan.generation_table = !arguments.no_generation_table;
   session_options options;
   options.jobs = parse_jobs(arguments.jobs);
@@ -215,10 +253,10 @@ int run_seeds(const seeds_arguments& arguments, const lab_streams& streams) {
 }
 
 // The chromosomes of --from, all read and checked before any is explained.
-std::vector<chromosome_symbols> chromosomes_from(const std::string& source,
-                                                 const lab_streams& streams) {
+std::vector<std::string> chromosomes_from(const std::string& source, const experiment& e,
+                                          const lab_streams& streams) {
   if (source == standard_input) {
-    return read_chromosomes(*streams.input, "standard input");
+    return read_chromosomes(*streams.input, "standard input", e);
   }
   const std::string named = quoted_text(source);
   std::error_code ignored;
@@ -231,7 +269,7 @@ std::vector<chromosome_symbols> chromosomes_from(const std::string& source,
     throw usage_error("--from: cannot read " + named + " (" +
                       (errno != 0 ? std::string(std::strerror(errno)) : "open failed") + ")");
   }
-  return read_chromosomes(file, named);
+  return read_chromosomes(file, named, e);
 }
 
 int run_eval(const eval_arguments& arguments, const lab_streams& streams) {
@@ -240,22 +278,25 @@ int run_eval(const eval_arguments& arguments, const lab_streams& streams) {
     throw usage_error(
         "--steps: with --from it needs --json (the steps of a chromosome take many lines)");
   }
-  std::vector<chromosome_symbols> chromosomes;
+  const experiment e = experiment_of(arguments.settings);
+  std::vector<std::string> chromosomes;
   if (arguments.from) {
-    chromosomes = chromosomes_from(*arguments.from, streams);
+    chromosomes = chromosomes_from(*arguments.from, e, streams);
   } else if (arguments.chromosome.empty()) {
-    throw usage_error("chromosome: expected " + std::to_string(chromosome_length) + " symbols of " +
-                      std::string(distinct_symbols) + ", or --from FILE");
+    throw usage_error("chromosome: expected " + std::to_string(e.chromosome_length) +
+                      " symbols of " + std::string(distinct_symbols) + ", or --from FILE");
   } else {
     std::string text;
     for (const std::string& part : arguments.chromosome) {
       text += (text.empty() ? "" : " ") + part;
     }
-    chromosomes.push_back(parse_chromosome(text));
+    chromosomes.push_back(parse_chromosome(text, e));
   }
   std::vector<stack_cells> starts;
+  std::optional<std::uint32_t> seed;
   if (arguments.stacks.empty()) {
-    starts = first_generation_cases(parse_seed(arguments.seed, "--seed"));
+    seed = parse_seed(arguments.seed, "--seed");
+    starts = first_generation_cases(*seed, e);
   }
   for (const std::string& stack : arguments.stacks) {
     starts.push_back(parse_stack(stack));
@@ -267,22 +308,51 @@ int run_eval(const eval_arguments& arguments, const lab_streams& streams) {
   open_output(svg, targets[0], streams.output);
 
   if (arguments.from) {
-    explain_list(chromosomes, sections, starts, arguments.json, text_stream);
+    explain_list(chromosomes, sections, starts, arguments.json, text_stream, e);
     return 0;
   }
-  const chromosome_symbols& chromosome = chromosomes.front();
+  const std::string& chromosome = chromosomes.front();
   if (svg) {
-    svg->stream() << tree_svg(build_tree(chromosome));
+    svg->stream() << tree_svg(build_tree(chromosome, e));
     svg->commit();
   }
   if (sections.any()) {
-    text_stream << (arguments.json ? explanation_json(chromosome, sections, starts, false)
-                                   : explanation_text(chromosome, sections, starts));
+    text_stream << (arguments.json ? explanation_json(chromosome, sections, starts, false, e)
+                                   : explanation_text(chromosome, sections, starts, e));
     return 0;
   }
-  const chromosome_evaluation evaluation = evaluate_chromosome(chromosome, starts);
-  text_stream << (arguments.json ? evaluation_json(evaluation) : evaluation_text(evaluation));
+  const chromosome_evaluation evaluation = evaluate_chromosome(chromosome, starts, e);
+  text_stream << (arguments.json ? evaluation_json(evaluation, e, seed)
+                                 : evaluation_text(evaluation, e));
   return 0;
+}
+
+int run_settings(const settings_arguments& arguments, const lab_streams& streams) {
+  streams.output << settings_file_text(experiment_of(arguments));
+  return 0;
+}
+
+// --set and --settings, the same on every subcommand that runs an experiment.
+void add_settings_options(CLI::App* command, settings_arguments& arguments) {
+  command
+      ->add_option("--set", arguments.set,
+                   "A setting NAME=VALUE, repeatable, winning over --settings (names and values: "
+                   "stackgep-lab settings)")
+      ->type_name("NAME=VALUE")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  command
+      ->add_option("--settings", arguments.file,
+                   "Settings file of \"name = value\" lines, # comments (default: the classic "
+                   "experiment)")
+      ->type_name("FILE");
+}
+
+void add_evaluation_option(CLI::App* command, std::string& evaluation) {
+  command->add_option("--evaluation", evaluation,
+                      "exact: the interpreter on every chromosome and case; tabled (default): "
+                      "the outcome table. Both give the same results");
 }
 
 // CLI11 messages, made one line and pointed at the help; a missing or unknown
@@ -296,7 +366,8 @@ std::string usage_message(const CLI::ParseError& error, const CLI::App& app,
                                                              : "unknown subcommand ") +
               quoted_text(arguments.front()) + "; expected a subcommand: ";
     }
-    return given + "replay, study, merge, seeds or eval (see " + tool_name + " --help)";
+    return given + "replay, study, sweep, merge, seeds, eval or settings (see " + tool_name +
+           " --help)";
   }
   // The parser's message may hold an argument as typed.
   std::string message = error.what();
@@ -353,12 +424,35 @@ void add_session_outputs(CLI::App& command, session_outputs& outputs, bool runs_
       ->type_name("FILE");
 }
 
+// The options a study and a sweep share.
+void add_study_options(CLI::App* command, study_arguments& arguments) {
+  command
+      ->add_option("--seeds", arguments.seeds,
+                   "Clock seeds: seeds and ranges A-B separated by commas, e.g. 1-100,500")
+      ->required();
+  command->add_option("--jobs", arguments.jobs, "Threads (default: the machine's cores)");
+  add_session_outputs(*command, arguments.outputs, true);
+  command
+      ->add_option("--shard", arguments.shard,
+                   "Run shard K of N: the starts K-1, K-1+N, ... of the whole plan")
+      ->type_name("K/N");
+  command->add_flag("--no-generation-table", arguments.no_generation_table,
+                    "Keep no statistics per pass: no generations table, smaller records");
+  CLI::Option* progress_option =
+      command->add_flag("--progress", arguments.progress,
+                        "Show progress on standard error even when it is not a terminal");
+  command->add_flag("--quiet", arguments.quiet, "No progress, even on a terminal")
+      ->excludes(progress_option);
+  add_settings_options(command, arguments.settings);
+  add_evaluation_option(command, arguments.evaluation);
+}
+
 int run_command(std::span<const std::string> arguments, const lab_streams& streams,
                 bool error_is_terminal) {
   CLI::App app(
-      "Companion of stackgep: replays a program start, studies many, merges their records, "
-      "tries a chromosome.",
-               tool_name);
+      "Companion of stackgep: replays a program start, studies many and sweeps settings, merges "
+      "their records, tries a chromosome, with the classic settings or others.",
+      tool_name);
   app.set_version_flag("--version", std::string(tool_name) + " " + STACKGEP_VERSION);
   app.require_subcommand(1, 1);
   app.footer(std::string("Run 'stackgep-lab SUBCOMMAND --help' for the options and an example "
@@ -383,6 +477,8 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
   replay_command->add_option("--trace", replay.trace, "CSV file, one row per evaluated pass")
       ->type_name("FILE");
   replay_command->add_flag("--json", replay.json, "Print the summary as one JSON object");
+  add_settings_options(replay_command, replay.settings);
+  add_evaluation_option(replay_command, replay.evaluation);
 
   study_arguments study;
   CLI::App* study_command = app.add_subcommand(
@@ -391,27 +487,42 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
       std::string(
           "Examples:\n"
           "  stackgep-lab study --seeds 1-20 --jobs 2 --json study.json --plot study.svg\n"
-          "  stackgep-lab study --seeds 1-200 --out study  (tables, summary.json, plot.svg, "
-          "records.jsonl)\n"
+          "  stackgep-lab study --seeds 1-200 --set population=50 --set generations=200 --out "
+          "study  (tables, summary.json, plot.svg, records.jsonl)\n"
           "  stackgep-lab study --seeds 1-200 --out study --resume study/records.jsonl\n"
           "  stackgep-lab study --seeds 1-200 --shard 2/4 --records shard-2.jsonl\n") +
       outputs_note + "\n" + exit_codes_plain);
-  study_command
-      ->add_option("--seeds", study.seeds,
-                   "Clock seeds: seeds and ranges A-B separated by commas, e.g. 1-100,500")
-      ->required();
-  study_command->add_option("--jobs", study.jobs, "Threads (default: the machine's cores)");
-  add_session_outputs(*study_command, study.outputs, true);
-  study_command->add_option("--shard", study.shard,
-                            "Run shard K of N: the starts K-1, K-1+N, ... of the study")
-      ->type_name("K/N");
-  study_command->add_flag("--no-generation-table", study.no_generation_table,
-                          "Keep no statistics per pass: no generations table, smaller records");
-  CLI::Option* progress_option =
-      study_command->add_flag("--progress", study.progress,
-                              "Show progress on standard error even when it is not a terminal");
-  study_command->add_flag("--quiet", study.quiet, "No progress, even on a terminal")
-      ->excludes(progress_option);
+  add_study_options(study_command, study);
+
+  study_arguments sweep;
+  CLI::App* sweep_command = app.add_subcommand(
+      "sweep",
+      "Run a study at every point of a grid of settings, answered y, and compare the points.");
+  sweep_command->footer(
+      std::string(
+          "Examples:\n"
+          "  stackgep-lab sweep --vary population=10,20,30,50,100 --seeds 1-200 --out sweep\n"
+          "  stackgep-lab sweep --vary head=3,4,5 --vary genes=2,3 --seeds 1-50 --out grid  "
+          "(6 points)\n"
+          "  stackgep-lab sweep --zip --vary population=20,40 --vary generations=200,100 --seeds "
+          "1-50\n"
+          "  stackgep-lab sweep --vary is_lengths=1,2,3/1,1 --seeds 1-50  (lists separated by "
+          "/)\n"
+          "Each point's settings are --settings, then --set, then its --vary values. --shard, "
+          "--resume, --records and merge work as with study.\n") +
+      outputs_note + "\n" + exit_codes_plain);
+  sweep_command
+      ->add_option("--vary", sweep.vary,
+                   "A setting and its values, NAME=V1,V2,... (a list setting's values separated "
+                   "by /); repeatable, the grid is every combination")
+      ->type_name("NAME=V1,V2,...")
+      ->required()
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  sweep_command->add_flag("--zip", sweep.zip,
+                          "Pair the --vary lists value by value instead of combining them");
+  add_study_options(sweep_command, sweep);
 
   merge_arguments merge;
   CLI::App* merge_command = app.add_subcommand(
@@ -457,11 +568,12 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
       "Symbols (a gene is read level by level: the first symbol is the root, the next ones "
       "its arguments, left to right; \"=\" joins the three genes as =(=(gene 0, gene 1), "
       "gene 2)):\n" +
-      glossary_text() + outputs_note + "\n" + exit_codes_plain);
+      glossary_text(classic::du_iteration_limit) + outputs_note + "\n" + exit_codes_plain);
   eval_command
       ->add_option("chromosome", eval.chromosome,
-                   "27 symbols of NRCAutp, three genes of 9, blanks between genes allowed")
-      ->expected(1, gene_count);
+                   "27 symbols of NRCAutp, three genes of 9 (with other settings, genes x (2 x "
+                   "head + 1)), blanks between genes allowed")
+      ->expected(1, most_genes);
   CLI::Option* stack_option =
       eval_command
           ->add_option("--stack", eval.stacks,
@@ -475,6 +587,7 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
                    "Without --stack: the fitness cases of this clock seed's first generation")
       ->excludes(stack_option);
   eval_command->add_flag("--json", eval.json, "Print one JSON object (one a line with --from)");
+  add_settings_options(eval_command, eval.settings);
   eval_command->add_flag("--infix", eval.sections.infix,
                          "Print the expression as nested calls, genes joined by =");
   eval_command->add_flag("--dot", eval.sections.dot, "Print the tree as Graphviz DOT");
@@ -500,6 +613,17 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
   from_option->excludes(svg_option);
   eval_command->get_option("chromosome")->excludes(from_option);
 
+  settings_arguments settings;
+  CLI::App* settings_command = app.add_subcommand(
+      "settings",
+      "Print the settings of the classic experiment (or of the settings given) as a settings "
+      "file, each with what it means, what it accepts and how its default follows.");
+  settings_command->footer(
+      std::string("Example:\n  stackgep-lab settings > classic.txt\n  stackgep-lab study "
+                  "--seeds 1-20 --settings classic.txt --set population=50\n") +
+      exit_codes_plain);
+  add_settings_options(settings_command, settings);
+
   std::vector<const char*> argv{tool_name};
   for (const std::string& argument : arguments) {
     argv.push_back(argument.c_str());
@@ -522,13 +646,19 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
       return run_replay(replay, streams);
     }
     if (study_command->parsed()) {
-      return run_study_command(study, streams, error_is_terminal);
+      return run_study_command(study, false, streams, error_is_terminal);
+    }
+    if (sweep_command->parsed()) {
+      return run_study_command(sweep, true, streams, error_is_terminal);
     }
     if (merge_command->parsed()) {
       return run_merge(merge, streams);
     }
     if (seeds_command->parsed()) {
       return run_seeds(seeds, streams);
+    }
+    if (settings_command->parsed()) {
+      return run_settings(settings, streams);
     }
     return run_eval(eval, streams);
   } catch (const usage_error& error) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "evaluation/scoring.hpp"
+#include "tools/lab/settings_file.hpp"
 
 namespace stackgep::lab {
 
@@ -19,8 +20,24 @@ constexpr double panel_width = 620;
 constexpr double panel_height = 190;
 // A panel's frame and labels take its height and this much below it.
 constexpr double panel_gap = 100;
-constexpr double title_height = 50;
-constexpr int x_tick_step = 10;
+// The title and, below it, the settings.
+constexpr double title_height = 56;
+
+// A step of 1, 2 or 5 times a power of ten that cuts `span` into at most
+// `most` parts: 10 for the classic 100 generations, 5 for the fitness 0..30.
+double tick_step(double span, int most) {
+  double power = 1.0;
+  while (power * 10.0 <= span / most) {
+    power *= 10.0;
+  }
+  for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+    if (span / (power * factor) <= most) {
+      return power * factor;
+    }
+  }
+  return power * 10.0;
+}
+
 
 constexpr const char* probability_colour = "#1f5fa8";
 constexpr const char* general_colour = "#7b3fa0";
@@ -68,14 +85,18 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
-void begin_picture(std::ostream& svg, double height, const std::string& title) {
+void begin_picture(std::ostream& svg, double height, const std::string& title,
+                   const std::string& subtitle) {
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << picture_width << "\" height=\""
       << height << "\" viewBox=\"0 0 " << picture_width << ' ' << height
       << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
       << "  <rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
       << "  <text x=\"" << coordinate(panel_left + panel_width / 2)
-      << "\" y=\"28\" text-anchor=\"middle\" font-size=\"15\">" << escaped(title) << "</text>\n";
+      << "\" y=\"26\" text-anchor=\"middle\" font-size=\"15\">" << escaped(title) << "</text>\n"
+      << "  <text x=\"" << coordinate(panel_left + panel_width / 2)
+      << "\" y=\"44\" text-anchor=\"middle\" font-size=\"11\">" << escaped(subtitle)
+      << "</text>\n";
 }
 
 // One chart: a frame, ticks and labels on both axes, and what is drawn in it.
@@ -149,9 +170,12 @@ struct panel {
         << "\" text-anchor=\"middle\">" << escaped(label) << "</text>\n";
   }
 
+  // Ticks at a round step along an axis of generations 0..x_max.
   void generation_ticks(std::ostream& svg) const {
-    for (int g = 0; g <= generation_count; g += x_tick_step) {
-      x_tick(svg, g, std::to_string(g));
+    const double step = tick_step(x_max, 10);
+    const int ticks = static_cast<int>(std::floor(x_max / step + 1e-9));
+    for (int t = 0; t <= ticks; ++t) {
+      x_tick(svg, t * step, tick_label(t * step));
     }
   }
 
@@ -162,7 +186,7 @@ struct panel {
     svg << "  <polyline class=\"" << name << "\" fill=\"none\" stroke=\"" << colour
         << "\" stroke-width=\"2\"" << dashes << " points=\"";
     const char* separator = "";
-    for (int g = 0; g < generation_count; ++g) {
+    for (int g = 0; g < static_cast<int>(values.size()); ++g) {
       const double value = values[static_cast<std::size_t>(g)];
       if (!std::isnan(value)) {
         svg << separator << coordinate(x_of(g)) << ',' << coordinate(y_of(value)) << ' '
@@ -180,7 +204,7 @@ struct panel {
     svg << "  <polyline class=\"" << name << "\" fill=\"none\" stroke=\"" << colour
         << "\" stroke-width=\"2\"" << dashes << " points=\"";
     const char* separator = "";
-    for (int g = 0; g < generation_count; ++g) {
+    for (int g = 0; g < static_cast<int>(values.size()); ++g) {
       const double value = values[static_cast<std::size_t>(g)];
       if (!std::isnan(value)) {
         svg << separator << coordinate(x_of(g + 0.5)) << ',' << coordinate(y_of(value));
@@ -195,12 +219,13 @@ struct panel {
                       const char* colour, double opacity, const std::string& name) const {
     svg << "  <polygon class=\"" << name << "\" fill=\"" << colour << "\" fill-opacity=\""
         << opacity << "\" stroke=\"none\" points=\"";
-    for (int g = 0; g < generation_count; ++g) {
+    const int generations = static_cast<int>(high.size());
+    for (int g = 0; g < generations; ++g) {
       const double y = y_of(high[static_cast<std::size_t>(g)]);
       svg << (g == 0 ? "" : " ") << coordinate(x_of(g)) << ',' << coordinate(y) << ' '
           << coordinate(x_of(g + 1)) << ',' << coordinate(y);
     }
-    for (int g = generation_count - 1; g >= 0; --g) {
+    for (int g = generations - 1; g >= 0; --g) {
       const double y = y_of(low[static_cast<std::size_t>(g)]);
       svg << ' ' << coordinate(x_of(g + 1)) << ',' << coordinate(y) << ' ' << coordinate(x_of(g))
           << ',' << coordinate(y);
@@ -230,11 +255,12 @@ void legend_box(std::ostream& svg, double x, double y, const char* colour, doubl
 // I(M, i, z) by generation: population size x (i + 1) x R(z), NaN where no
 // number of runs is enough.
 generation_curve effort_curve(const study_result& result) {
-  generation_curve effort{};
-  for (int g = 0; g < generation_count; ++g) {
+  generation_curve effort(result.success_probability.size());
+  for (int g = 0; g < static_cast<int>(effort.size()); ++g) {
     const auto runs =
         runs_required(result.success_probability[static_cast<std::size_t>(g)], effort_confidence);
-    effort[static_cast<std::size_t>(g)] = runs ? static_cast<double>(evaluations_until(g, *runs))
+    effort[static_cast<std::size_t>(g)] = runs ? static_cast<double>(
+                                                     evaluations_until(g, *runs, result.setup.population))
                                                : std::numeric_limits<double>::quiet_NaN();
   }
   return effort;
@@ -273,24 +299,29 @@ std::string with_thousands(std::int64_t value) {
 
 void write_study_plot(const study_result& result, std::ostream& svg) {
   const double first_top = title_height + 10;
-  const panel probability{first_top,  0, generation_count, 0, 1.0, 0.25, false, "generation",
+  const auto generations = static_cast<double>(result.setup.generations);
+  const panel probability{first_top, 0,     generations, 0, 1.0, 0.25, false, "generation",
                           "P(i), cumulative probability of success"};
   const auto [effort_low, effort_high] = decades_around(effort_curve(result));
   const panel effort{first_top + panel_height + panel_gap,
                      0,
-                     generation_count,
+                     generations,
                      effort_low,
                      effort_high,
                      10,
                      true,
                      "generation i",
                      "I(M, i, z), chromosome evaluations"};
+  // The fitness axis reaches the most a chromosome can score: every case
+  // solved.
+  const auto most_fitness =
+      static_cast<double>(classic::solved_case_points * result.setup.case_count);
   const panel fitness{first_top + 2 * (panel_height + panel_gap),
                       0,
-                      generation_count,
+                      generations,
                       0,
-                      static_cast<double>(max_fitness),
-                      5.0,
+                      most_fitness,
+                      tick_step(most_fitness, 6),
                       false,
                       "generation",
                       "fitness"};
@@ -298,7 +329,9 @@ void write_study_plot(const study_result& result, std::ostream& svg) {
 
   begin_picture(svg, height,
                 "stackgep-lab study: " + result.seeds.description() + ", " +
-                    std::to_string(result.runs) + " runs");
+                    std::to_string(result.runs) + " runs",
+                "settings: " + settings_summary(result.setup) + " (" +
+                    std::string(evaluation_name(result.mode)) + " evaluation)");
 
   probability.draw_frame(svg);
   probability.generation_ticks(svg);
@@ -328,7 +361,7 @@ void write_study_plot(const study_result& result, std::ostream& svg) {
     svg << "  <circle class=\"minimum_effort\" cx=\"" << coordinate(x) << "\" cy=\""
         << coordinate(y) << "\" r=\"5\" fill=\"none\" stroke=\"black\" stroke-width=\"2\"/>\n";
     legend_line(svg, panel_left, effort_legend, effort_colour, "",
-                "I(M, i, z) with M = " + std::to_string(population_size) +
+                "I(M, i, z) with M = " + std::to_string(result.setup.population) +
                     ", z = 0.99; minimum " + with_thousands(result.effort->evaluations) +
                     " at generation " + std::to_string(result.effort->generation) + " (" +
                     std::to_string(result.effort->runs) + " runs)");
@@ -355,15 +388,20 @@ void write_sweep_plot(const study_plan& plan, std::span<const study_result> resu
   const auto points = static_cast<int>(results.size());
   // One varied setting of whole numbers is drawn to scale; anything else as
   // points side by side.
-  bool to_scale = plan.columns.size() == 1 && points > 1;
+  bool to_scale = plan.varied.size() == 1 && points > 1;
   std::vector<double> xs;
-  for (int p = 0; p < points && to_scale; ++p) {
-    const std::string& value = plan.points[static_cast<std::size_t>(p)].column_values[0];
-    to_scale = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
-               value.size() < 16;
-    if (to_scale) {
-      xs.push_back(std::stod(value));
+  std::vector<std::string> labels;
+  for (int p = 0; p < points; ++p) {
+    std::string label;
+    for (const std::string& value : plan.varied_values(p)) {
+      label += (label.empty() ? "" : " ") + value;
     }
+    to_scale = to_scale && !label.empty() &&
+               label.find_first_not_of("0123456789") == std::string::npos && label.size() < 16;
+    if (to_scale) {
+      xs.push_back(std::stod(label));
+    }
+    labels.push_back(label.empty() ? "point " + std::to_string(p) : label);
   }
   if (!to_scale) {
     xs.clear();
@@ -373,18 +411,17 @@ void write_sweep_plot(const study_plan& plan, std::span<const study_result> resu
   }
   const auto [x_low, x_high] = std::minmax_element(xs.begin(), xs.end());
   const double margin = std::max(1.0, (*x_high - *x_low)) * 0.06;
-  const std::string x_label =
-      plan.columns.empty() ? std::string("point")
-                           : [&] {
-                               std::string label;
-                               for (const std::string& c : plan.columns) {
-                                 if (!label.empty()) {
-                                   label += ", ";
-                                 }
-                                 label += c;
-                               }
-                               return label;
-                             }();
+  std::string x_label;
+  for (const std::string& name : plan.varied) {
+    x_label += (x_label.empty() ? "" : ", ") + name;
+  }
+  if (x_label.empty()) {
+    x_label = "point";
+  }
+  double generations = 1;
+  for (const study_result& result : results) {
+    generations = std::max(generations, static_cast<double>(result.setup.generations));
+  }
   const double first_top = title_height + 10;
   const panel probability{first_top,
                           *x_low - margin,
@@ -397,7 +434,7 @@ void write_sweep_plot(const study_plan& plan, std::span<const study_result> resu
                           "success probability per run"};
   const panel curves{first_top + panel_height + panel_gap,
                      0,
-                     generation_count,
+                     generations,
                      0,
                      1.0,
                      0.25,
@@ -406,22 +443,15 @@ void write_sweep_plot(const study_plan& plan, std::span<const study_result> resu
                      "P(i), cumulative probability of success"};
   const double legend_rows = std::ceil(points / 3.0);
   const double height = curves.bottom() + 50 + legend_rows * 18 + 20;
-  const std::int64_t runs = results.empty() ? 0 : results[0].runs;
   begin_picture(svg, height,
-                "stackgep-lab sweep: " + std::to_string(points) + " settings x " +
-                    plan.seeds.description() + ", " + std::to_string(runs) + " runs each");
+                "stackgep-lab sweep of " + x_label + ": " + std::to_string(points) +
+                    " settings x " + plan.seeds.description(),
+                "settings at every point: " + shared_settings(results) + " (" +
+                    std::string(evaluation_name(plan.evaluation)) + " evaluation)");
 
   probability.draw_frame(svg);
   for (int p = 0; p < points; ++p) {
-    const study_point& point = plan.points[static_cast<std::size_t>(p)];
-    std::string label;
-    for (const std::string& value : point.column_values) {
-      if (!label.empty()) {
-        label += ',';
-      }
-      label += value;
-    }
-    probability.x_tick(svg, xs[static_cast<std::size_t>(p)], label);
+    probability.x_tick(svg, xs[static_cast<std::size_t>(p)], labels[static_cast<std::size_t>(p)]);
   }
   // Each point: its success probability and, as a bar, its 95% interval; the
   // general-success probability beside it, hollow.

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tools/lab/settings_file.hpp"
 #include "tools/lab/state_survey.hpp"
 
 namespace stackgep::lab {
@@ -18,18 +19,19 @@ constexpr std::string_view report_file_error = "Unable to open ";
 // perfect: the one pass in a program start that asks the question.
 class replay_observer : public pass_observer {
  public:
-  explicit replay_observer(std::ostream* trace) {
+  replay_observer(std::ostream* trace, std::uint32_t seed, const experiment& e,
+                  evaluation_mode mode)
+      : experiment_(e) {
     if (trace != nullptr) {
-      trace_.emplace(*trace);
+      trace_.emplace(*trace, seed, e, mode);
     }
   }
 
   void on_pass(const pass_record& pass) override {
-    if (!solution_ && pass.scores.best_fitness == static_cast<double>(max_fitness)) {
-      solution_ = solution_pass{pass.run_index, pass.generation_index};
-      const auto best =
-          pass.population.symbols().begin() + population_index(pass.scores.best_index, 0, 0);
-      std::copy(best, best + chromosome_length, solution_->chromosome.begin());
+    if (!solution_ && is_solution(pass.scores.best_fitness, experiment_)) {
+      solution_ = solution_pass{pass.run_index, pass.generation_index, {}, false, 0};
+      const chromosome_symbols best = pass.population.chromosome(pass.scores.best_index);
+      solution_->chromosome.assign(best.begin(), best.end());
     }
     if (trace_) {
       trace_->on_pass(pass);
@@ -39,6 +41,7 @@ class replay_observer : public pass_observer {
   [[nodiscard]] const std::optional<solution_pass>& solution() const noexcept { return solution_; }
 
  private:
+  const experiment& experiment_;
   std::optional<trace_writer> trace_;
   std::optional<solution_pass> solution_;
 };
@@ -70,9 +73,9 @@ std::string solution_text(const solution_pass& solution) {
 }
 
 // The success rate as the report file writes it.
-std::string success_rate_text(int success_count) {
+std::string success_rate_text(int success_count, const experiment& e) {
   std::ostringstream text;
-  text << success_count * 0.01;
+  text << success_rate(success_count, e);
   return text.str();
 }
 
@@ -84,32 +87,44 @@ std::string exact_number(double value) {
   return error == std::errc() ? std::string(buffer.data(), end) : std::string("nan");
 }
 
-trace_writer::trace_writer(std::ostream& csv) : csv_(csv) {
+trace_writer::trace_writer(std::ostream& csv, std::uint32_t seed, const experiment& e,
+                           evaluation_mode mode)
+    : csv_(csv) {
+  csv_ << "# stackgep-lab replay: seed " << seed << ", " << evaluation_name(mode)
+       << " evaluation\n";
+  std::string settings;
+  for (const setting_row& row : setting_rows()) {
+    settings +=
+        (settings.empty() ? "" : ", ") + std::string(row.name) + " = " + setting_value_text(e, row);
+  }
+  csv_ << "# settings: " << settings << "\n";
   csv_ << "run,generation,outcome,best_fitness,average_fitness,best_chromosome\n";
 }
 
 void trace_writer::on_pass(const pass_record& pass) {
-  const auto best =
-      pass.population.symbols().begin() + population_index(pass.scores.best_index, 0, 0);
+  const chromosome_symbols best = pass.population.chromosome(pass.scores.best_index);
   csv_ << pass.run_index << ',' << pass.generation_index << ',' << outcome_name(pass.outcome) << ','
        << exact_number(pass.scores.best_fitness) << ',' << exact_number(pass.average_fitness) << ','
-       << std::string(best, best + chromosome_length) << '\n';
+       << std::string(best.begin(), best.end()) << '\n';
 }
 
 replay_summary replay_program_start(std::uint32_t seed, char answer,
-                                    const std::string& report_file_name, std::ostream* trace) {
+                                    const std::string& report_file_name, std::ostream* trace,
+                                    const experiment& e, evaluation_mode mode) {
   std::istringstream input(std::string(1, answer) + "\n");
   std::ostringstream console;
   std::ostringstream errors;
-  replay_observer observer(trace);
+  replay_observer observer(trace, seed, e, mode);
   replay_summary summary;
+  summary.setup = e;
+  summary.mode = mode;
   summary.seed = seed;
   summary.answer = answer;
   summary.result =
-      run_with_report_file(seed, report_file_name, {input, console, errors}, &observer);
+      run_with_report_file(seed, report_file_name, {input, console, errors}, &observer, mode, e);
   summary.solution = observer.solution();
   if (summary.solution) {
-    const state_survey survey = survey_by_interpreter(summary.solution->chromosome);
+    const state_survey survey = survey_by_interpreter(summary.solution->chromosome, e);
     summary.solution->general = survey.general();
     summary.solution->failing_states = survey.failing_states();
   }
@@ -127,14 +142,18 @@ std::string summary_line(const replay_summary& summary) {
       line << " after the solution found at " << solution_text(*summary.solution);
     }
     line << "; no success rate";
-    return line.str();
-  }
-  line << "success rate " << success_rate_text(summary.result.success_count) << " ("
-       << summary.result.success_count << " of " << summary.result.runs_completed << " runs); ";
-  if (summary.solution) {
-    line << "solution found at " << solution_text(*summary.solution);
   } else {
-    line << "no solution found";
+    line << "success rate " << success_rate_text(summary.result.success_count, summary.setup)
+         << " (" << summary.result.success_count << " of " << summary.result.runs_completed
+         << " runs); ";
+    if (summary.solution) {
+      line << "solution found at " << solution_text(*summary.solution);
+    } else {
+      line << "no solution found";
+    }
+  }
+  if (!summary.setup.is_classic()) {
+    line << "; settings: " << settings_summary(summary.setup);
   }
   return line.str();
 }
@@ -142,6 +161,8 @@ std::string summary_line(const replay_summary& summary) {
 std::string summary_json(const replay_summary& summary) {
   nlohmann::ordered_json json;
   json["seed"] = summary.seed;
+  json["settings"] = settings_json(summary.setup);
+  json["evaluation"] = evaluation_name(summary.mode);
   json["answer"] = std::string(1, summary.answer);
   json["exit_code"] = summary.result.exit_code;
   json["quit"] = summary.quit();
@@ -151,7 +172,7 @@ std::string summary_json(const replay_summary& summary) {
     json["success_rate"] = nullptr;
   } else {
     json["successful_runs"] = summary.result.success_count;
-    json["success_rate"] = summary.result.success_count * 0.01;
+    json["success_rate"] = success_rate(summary.result.success_count, summary.setup);
   }
   if (summary.solution) {
     const solution_pass& solution = *summary.solution;

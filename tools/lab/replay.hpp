@@ -22,7 +22,7 @@ inline constexpr const char* discarded_report = "/dev/null";
 struct solution_pass {
   int run_index = 0;
   int generation_index = 0;
-  chromosome_symbols chromosome{};
+  std::string chromosome;
   // Whether it builds the word from every reachable state, and on how many it
   // does not.
   bool general = false;
@@ -30,6 +30,8 @@ struct solution_pass {
 };
 
 struct replay_summary {
+  experiment setup;
+  evaluation_mode mode = evaluation_mode::tabled;
   std::uint32_t seed = 0;
   char answer = 'y';
   program_result result;
@@ -43,18 +45,21 @@ struct replay_summary {
   [[nodiscard]] bool quit() const noexcept { return result.exit_code == exit_declined; }
 };
 
-// Runs the program start whose clock read `seed`, appending to
-// `report_file_name` and answering the solution question with `answer`. When
-// `trace` is given it receives the CSV trace, header first.
+// Runs the program start of the experiment whose clock read `seed`, in
+// evaluation mode `mode`, appending to `report_file_name` and answering the
+// solution question with `answer`. When `trace` is given it receives the CSV
+// trace, its comment lines and header first.
 [[nodiscard]] replay_summary replay_program_start(std::uint32_t seed, char answer,
                                                   const std::string& report_file_name,
-                                                  std::ostream* trace);
+                                                  std::ostream* trace, const experiment& e,
+                                                  evaluation_mode mode);
 
-// One CSV row per evaluated pass: run, generation, outcome, best fitness,
-// average fitness and the best chromosome's 27 symbols.
+// Two comment lines ("#": the seed and the evaluation, then every setting),
+// then one CSV row per evaluated pass: run, generation, outcome, best fitness,
+// average fitness and the best chromosome's symbols.
 class trace_writer : public pass_observer {
  public:
-  explicit trace_writer(std::ostream& csv);
+  trace_writer(std::ostream& csv, std::uint32_t seed, const experiment& e, evaluation_mode mode);
   void on_pass(const pass_record& pass) override;
 
  private:
@@ -62,7 +67,8 @@ class trace_writer : public pass_observer {
 };
 
 // "seed 1: success rate 0.54 (54 of 100 runs); solution found at run 0,
-// generation 7: <27 symbols>, general", or the quitting at the question.
+// generation 7: <27 symbols>, general", or the quitting at the question; for
+// other settings than the classic ones, "; settings: " and those that differ.
 [[nodiscard]] std::string summary_line(const replay_summary& summary);
 
 // The summary as one JSON object, ended by a line feed.

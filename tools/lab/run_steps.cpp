@@ -160,16 +160,18 @@ run_record record_run(const chromosome_tree& tree, const stack_cells& start) {
   run_record record;
   record.start = start;
   world w = make_world(start);
-  for (int j = 0; j < gene_count && !record.failed; ++j) {
+  for (int j = 0; j < tree.genes && !record.failed; ++j) {
     run_step gene_step;
     gene_step.kind = step_kind::gene;
     gene_step.gene = j;
     gene_step.expression = subexpression(tree.grids[static_cast<std::size_t>(j)], 0);
     record.steps.push_back(gene_step);
     const expressed_gene gene =
-        express_gene(gene_symbols(tree.symbols.data() + j * gene_length, gene_length));
+        express_gene(std::string_view(tree.symbols)
+                         .substr(static_cast<std::size_t>(j * tree.gene_length),
+                                 static_cast<std::size_t>(tree.gene_length)));
     step_recorder recorder(tree.grids[static_cast<std::size_t>(j)], j, w, record.steps);
-    record.failed = !run_expressed_gene(gene, w, recorder);
+    record.failed = !run_expressed_gene(gene, w, tree.iteration_limit, recorder);
   }
   if (record.failed) {
     record.final_stack.fill(failure_marker);

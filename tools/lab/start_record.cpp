@@ -15,6 +15,7 @@
 #include "tools/lab/interruption.hpp"
 #include "tools/lab/number_text.hpp"
 #include "tools/lab/quoting.hpp"
+#include "tools/lab/settings_file.hpp"
 
 namespace stackgep::lab {
 
@@ -33,10 +34,10 @@ void append_quoted(std::string& line, std::string_view text) {
   line += '"';
 }
 
-template <typename Value, std::size_t Size, typename Append>
-void append_array(std::string& line, const std::array<Value, Size>& values, Append append) {
+template <typename Value, typename Append>
+void append_array(std::string& line, const std::vector<Value>& values, Append append) {
   line += '[';
-  for (std::size_t i = 0; i < Size; ++i) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) {
       line += ',';
     }
@@ -45,12 +46,14 @@ void append_array(std::string& line, const std::array<Value, Size>& values, Appe
   line += ']';
 }
 
-template <typename Value, std::size_t Size>
-void read_array(const json& from, std::array<Value, Size>& values) {
-  if (!from.is_array() || from.size() != Size) {
-    throw std::invalid_argument("an array of " + std::to_string(Size) + " values expected");
+// An array of as many values as `values` holds, one per generation.
+template <typename Value>
+void read_array(const json& from, std::vector<Value>& values) {
+  if (!from.is_array() || from.size() != values.size()) {
+    throw std::invalid_argument("an array of " + std::to_string(values.size()) +
+                                " values expected");
   }
-  for (std::size_t i = 0; i < Size; ++i) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
     values[i] = from[i].get<Value>();
   }
 }
@@ -64,9 +67,9 @@ pass_outcome outcome_named(const std::string& name) {
   throw std::invalid_argument("an unknown pass outcome");
 }
 
-chromosome_symbols chromosome_from(const std::string& text) {
+std::string chromosome_from(const std::string& text, const experiment& e) {
   try {
-    return parse_chromosome(text);
+    return parse_chromosome(text, e);
   } catch (const usage_error& error) {
     throw std::invalid_argument(error.what());
   }
@@ -152,9 +155,9 @@ parsed_record parse_record(std::string_view line) {
     if (!record.is_object() || record.value("record", "") != record_kind) {
       throw std::invalid_argument("not a record of a program start");
     }
-    parsed_record parsed;
-    parsed.plan = record.at("plan");
-    parsed.settings = record.at("settings");
+    json settings = record.at("settings");
+    const experiment e(settings_from_json(settings));
+    parsed_record parsed{record.at("plan"), std::move(settings), start_outcome(e)};
     start_outcome& outcome = parsed.outcome;
     outcome.seed = record.at("seed").get<std::uint32_t>();
     const json& o = record.at("outcome");
@@ -167,7 +170,7 @@ parsed_record parse_record(std::string_view line) {
       }
       if (!run[0].is_null()) {
         r.success_generation = run[0].get<int>();
-        r.first_perfect = chromosome_from(run[1].get<std::string>());
+        r.first_perfect = chromosome_from(run[1].get<std::string>(), e);
       }
       r.general = run[2].get<bool>();
       outcome.runs.push_back(r);

@@ -48,12 +48,16 @@ stack_cells stack_in_state(const stack_cells& start, int state) {
   return stack;
 }
 
-// The reachable states in groups of the size that a table fill takes.
-std::vector<case_states> state_groups() {
-  std::vector<case_states> groups;
+// The reachable states in groups of the classic cases' number, as a pass's
+// table fills take them.
+constexpr std::size_t group_size = 10;
+using state_group = std::array<std::uint8_t, group_size>;
+
+std::vector<state_group> state_groups() {
+  std::vector<state_group> groups;
   const std::vector<reachable_state>& states = reachable_states();
-  for (std::size_t first = 0; first < states.size(); first += case_count) {
-    case_states group{};
+  for (std::size_t first = 0; first < states.size(); first += group_size) {
+    state_group group{};
     for (std::size_t i = 0; i < group.size(); ++i) {
       group[i] = static_cast<std::uint8_t>(states[std::min(first + i, states.size() - 1)].index);
     }
@@ -97,17 +101,18 @@ int state_survey::failing_states() const noexcept {
                                         [](const state_run& run) { return !run.builds_word(); }));
 }
 
-state_survey survey_by_interpreter(const chromosome_symbols& chromosome) {
-  std::array<expressed_gene, gene_count> genes;
-  for (int j = 0; j < gene_count; ++j) {
-    genes[j] = express_gene(gene_symbols(chromosome.data() + j * gene_length, gene_length));
+state_survey survey_by_interpreter(chromosome_symbols chromosome, const experiment& e) {
+  std::vector<expressed_gene> genes;
+  for (int j = 0; j < e.genes; ++j) {
+    genes.push_back(express_gene(chromosome.subspan(static_cast<std::size_t>(j * e.gene_length),
+                                                    static_cast<std::size_t>(e.gene_length))));
   }
   state_survey survey;
   for (const reachable_state& state : reachable_states()) {
     world w = make_world(state.stack);
     std::optional<int> failed;
-    for (int j = 0; j < gene_count && !failed; ++j) {
-      if (!run_expressed_gene(genes[j], w)) {
+    for (int j = 0; j < e.genes && !failed; ++j) {
+      if (!run_expressed_gene(genes[static_cast<std::size_t>(j)], w, e.iteration_limit)) {
         failed = j;
       }
     }
@@ -116,31 +121,38 @@ state_survey survey_by_interpreter(const chromosome_symbols& chromosome) {
   return survey;
 }
 
-state_survey survey_tables::survey(const chromosome_symbols& chromosome) {
-  static const std::vector<case_states> groups = state_groups();
-  cache_.make_room(gene_count);
-  std::array<const gene_outcome_row*, gene_count> rows{};
-  for (int j = 0; j < gene_count; ++j) {
-    const gene_symbols gene(chromosome.data() + j * gene_length, gene_length);
-    std::array<int, gene_length> codes{};
-    for (int p = 0; p < gene_length; ++p) {
-      code_of_symbol(gene[p], codes[p]);
+survey_tables::survey_tables(const experiment& e)
+    : genes_(e.genes),
+      gene_length_(e.gene_length),
+      iteration_limit_(e.iteration_limit),
+      cache_(e.genes) {}
+
+state_survey survey_tables::survey(chromosome_symbols chromosome) {
+  static const std::vector<state_group> groups = state_groups();
+  cache_.make_room(genes_);
+  std::vector<const gene_outcome_row*> rows(static_cast<std::size_t>(genes_));
+  std::vector<int> codes(static_cast<std::size_t>(gene_length_));
+  for (int j = 0; j < genes_; ++j) {
+    const gene_symbols gene = chromosome.subspan(static_cast<std::size_t>(j * gene_length_),
+                                                 static_cast<std::size_t>(gene_length_));
+    for (int p = 0; p < gene_length_; ++p) {
+      code_of_symbol(gene[static_cast<std::size_t>(p)], codes[static_cast<std::size_t>(p)]);
     }
     gene_outcome_row& row = cache_.row_for(expressed_key(codes));
-    for (const case_states& group : groups) {
+    for (const state_group& group : groups) {
       if (std::any_of(group.begin(), group.end(),
                       [&row](std::uint8_t state) { return row.next[state] == unknown_state; })) {
-        fill_outcomes(row, gene, group);
+        fill_outcomes(row, gene, group, iteration_limit_);
       }
     }
-    rows[j] = &row;
+    rows[static_cast<std::size_t>(j)] = &row;
   }
   state_survey survey;
   for (const reachable_state& state : reachable_states()) {
     int outcome = state.index;
     std::optional<int> failed;
-    for (int j = 0; j < gene_count && !failed; ++j) {
-      outcome = rows[j]->next[outcome];
+    for (int j = 0; j < genes_ && !failed; ++j) {
+      outcome = rows[static_cast<std::size_t>(j)]->next[outcome];
       if (outcome == failed_state) {
         failed = j;
       }

@@ -49,8 +49,11 @@ struct state_survey {
 };
 
 // The definition: the interpreter runs the chromosome's genes one after
-// another on each state's stack, as a pass of the generation loop does.
-[[nodiscard]] state_survey survey_by_interpreter(const chromosome_symbols& chromosome);
+// another on each state's stack, as a pass of the generation loop does. The
+// states are those of the one world whatever the experiment; its genes and
+// loop limit are the experiment's.
+[[nodiscard]] state_survey survey_by_interpreter(chromosome_symbols chromosome,
+                                                 const experiment& e);
 
 // The same answers from the engine's gene outcome tables: what each gene does
 // to each state, filled by the same interpreter once per gene and kept, so
@@ -59,9 +62,14 @@ struct state_survey {
 // block out of place was never correct, so only removals touched it.
 class survey_tables {
  public:
-  [[nodiscard]] state_survey survey(const chromosome_symbols& chromosome);
+  explicit survey_tables(const experiment& e);
+
+  [[nodiscard]] state_survey survey(chromosome_symbols chromosome);
 
  private:
+  int genes_;
+  int gene_length_;
+  int iteration_limit_;
   gene_outcome_cache cache_;
 };
 

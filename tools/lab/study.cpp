@@ -16,15 +16,34 @@ namespace stackgep::lab {
 
 namespace {
 
-constexpr population_shape classic_shape{population_size, gene_count, gene_length, head_length};
+population_shape shape_of(const experiment& e) noexcept {
+  return {e.population, e.genes, e.gene_length, e.head};
+}
+
+// The outcome tables of the thread, which keep the genes met in its earlier
+// starts of the same experiment; made anew when the experiment changes.
+survey_tables& surveys_for(const experiment& e) {
+  thread_local std::optional<experiment_settings> settings;
+  thread_local std::optional<survey_tables> tables;
+  if (!tables || *settings != e.settings) {
+    tables.emplace(e);
+    settings = e.settings;
+  }
+  return *tables;
+}
 
 // Keeps the last evaluated pass of every generation of the current run and
 // adds the run to the start's outcome when it ends; with start_detail::passes
 // it also keeps the statistics of every pass.
 class start_recorder : public pass_observer {
  public:
-  start_recorder(start_outcome& outcome, start_detail detail)
-      : outcome_(outcome), detail_(detail) {}
+  start_recorder(start_outcome& outcome, const experiment& e, start_detail detail)
+      : outcome_(outcome),
+        experiment_(e),
+        detail_(detail),
+        reached_(static_cast<std::size_t>(e.generations)),
+        best_(static_cast<std::size_t>(e.generations)),
+        average_(static_cast<std::size_t>(e.generations)) {}
 
   void on_pass(const pass_record& pass) override {
     const auto g = static_cast<std::size_t>(pass.generation_index);
@@ -37,8 +56,8 @@ class start_recorder : public pass_observer {
       outcome_.passes.push_back(
           {pass.run_index, pass.generation_index, again ? outcome_.passes.back().pass + 1 : 0,
            pass.outcome,
-           statistics_of_pass(pass.scores.fitness_values, pass.population.symbols(), classic_shape,
-                              static_cast<double>(max_fitness))});
+           statistics_of_pass(pass.scores.fitness_values, pass.population.symbols(),
+                              shape_of(experiment_), static_cast<double>(experiment_.max_fitness))});
     }
   }
 
@@ -48,12 +67,10 @@ class start_recorder : public pass_observer {
 
   void on_run_end(int /*run_index*/, const run_records& records) override {
     run_outcome run;
-    run.success_generation = success_generation(records);
-    run.first_perfect = first_perfect_chromosome(records);
-    // The thread's tables keep the genes met in its earlier starts.
-    thread_local survey_tables surveys;
-    run.general = run.first_perfect && surveys.survey(*run.first_perfect).general();
-    outcome_.runs.push_back(run);
+    run.success_generation = success_generation(records, experiment_);
+    run.first_perfect = first_perfect_chromosome(records, experiment_);
+    run.general = run.first_perfect && surveys_for(experiment_).survey(*run.first_perfect).general();
+    outcome_.runs.push_back(std::move(run));
     generation_totals& totals = outcome_.generations;
     for (std::size_t g = 0; g < reached_.size(); ++g) {
       if (reached_[g]) {
@@ -62,15 +79,16 @@ class start_recorder : public pass_observer {
         totals.average_fitness_sum[g] += average_[g];
       }
     }
-    reached_.fill(false);
+    std::fill(reached_.begin(), reached_.end(), false);
   }
 
  private:
   start_outcome& outcome_;
+  const experiment& experiment_;
   start_detail detail_;
-  std::array<bool, generation_count> reached_{};
-  generation_curve best_{};
-  generation_curve average_{};
+  std::vector<bool> reached_;
+  generation_curve best_;
+  generation_curve average_;
 };
 
 // Hands the starts of a schedule on in order: a start that finishes before
@@ -122,12 +140,14 @@ class ordered_gathering {
 
 }  // namespace
 
-std::optional<chromosome_symbols> first_perfect_chromosome(const run_records& records) noexcept {
-  const int success = success_generation(records);
+std::optional<std::string> first_perfect_chromosome(const run_records& records,
+                                                    const experiment& e) {
+  const int success = success_generation(records, e);
   if (success == never_succeeded) {
     return std::nullopt;
   }
-  return records.best_chromosome_history[static_cast<std::size_t>(success)];
+  const chromosome_symbols best = records.best_chromosome(success);
+  return std::string(best.begin(), best.end());
 }
 
 void generation_totals::add(const generation_totals& other) noexcept {
@@ -153,19 +173,20 @@ void study_totals::add(const start_outcome& start) {
   generations.add(start.generations);
 }
 
-start_outcome study_program_start(std::uint32_t seed, start_detail detail) {
-  start_outcome outcome;
+start_outcome study_program_start(std::uint32_t seed, const experiment& e, evaluation_mode mode,
+                                  start_detail detail) {
+  start_outcome outcome(e);
   outcome.seed = seed;
-  outcome.runs.reserve(run_count);
+  outcome.runs.reserve(static_cast<std::size_t>(e.runs));
   if (detail == start_detail::passes) {
-    outcome.passes.reserve(static_cast<std::size_t>(run_count) * generation_count);
+    outcome.passes.reserve(static_cast<std::size_t>(e.runs) * static_cast<std::size_t>(e.generations));
   }
-  start_recorder recorder(outcome, detail);
+  start_recorder recorder(outcome, e, detail);
   std::istringstream answer("y\n");
   std::ostringstream console;
   std::ostringstream errors;
   const program_result result =
-      run_with_report_file(seed, discarded_report, {answer, console, errors}, &recorder);
+      run_with_report_file(seed, discarded_report, {answer, console, errors}, &recorder, mode, e);
   outcome.success_count = result.success_count;
   outcome.end_state = result.random_state;
   return outcome;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "program/program.hpp"
@@ -19,9 +20,14 @@ namespace stackgep::lab {
 // in each run (the one that bred or died out; repeated first generations
 // before it do not count).
 struct generation_totals {
-  std::array<std::int64_t, generation_count> runs_reached{};
-  generation_curve best_fitness_sum{};
-  generation_curve average_fitness_sum{};
+  explicit generation_totals(int generations)
+      : runs_reached(static_cast<std::size_t>(generations)),
+        best_fitness_sum(static_cast<std::size_t>(generations)),
+        average_fitness_sum(static_cast<std::size_t>(generations)) {}
+
+  std::vector<std::int64_t> runs_reached;
+  generation_curve best_fitness_sum;
+  generation_curve average_fitness_sum;
 
   void add(const generation_totals& other) noexcept;
 
@@ -33,7 +39,7 @@ struct run_outcome {
   int success_generation = never_succeeded;
   // The run's first perfect chromosome (see first_perfect_chromosome); none
   // when it never succeeded.
-  std::optional<chromosome_symbols> first_perfect;
+  std::optional<std::string> first_perfect;
   // Whether that chromosome builds the word from every reachable state.
   bool general = false;
 
@@ -62,6 +68,8 @@ enum class start_detail {
 
 // What one program start gives a study.
 struct start_outcome {
+  explicit start_outcome(const experiment& e) : generations(e.generations) {}
+
   std::uint32_t seed = 0;
   int success_count = 0;  // the engine's own count of successful runs
   // The generator's state when the start ended: its draws took it from the
@@ -80,15 +88,19 @@ struct start_outcome {
 // A run's first perfect chromosome: the best chromosome recorded for its
 // success generation, the one that generation's breeding pass kept for
 // elitism; none for a run that never succeeded.
-[[nodiscard]] std::optional<chromosome_symbols> first_perfect_chromosome(
-    const run_records& records) noexcept;
+[[nodiscard]] std::optional<std::string> first_perfect_chromosome(const run_records& records,
+                                                                  const experiment& e);
 
-// The program start whose clock read `seed`, answered "y", its report and
-// console discarded.
-[[nodiscard]] start_outcome study_program_start(std::uint32_t seed, start_detail detail);
+// The program start of the experiment whose clock read `seed`, answered "y",
+// its report and console discarded, evaluated in `mode`.
+[[nodiscard]] start_outcome study_program_start(std::uint32_t seed, const experiment& e,
+                                                evaluation_mode mode, start_detail detail);
 
 // Everything a study keeps of its starts, added start by start in order.
 struct study_totals {
+  explicit study_totals(const experiment& e)
+      : tally(e.generations), general_tally(e.generations), generations(e.generations) {}
+
   std::vector<std::uint32_t> seeds;
   std::vector<int> success_counts;
   std::vector<std::uint64_t> draws;

@@ -1,10 +1,13 @@
 #include "tools/lab/study_plan.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <variant>
 #include <stdexcept>
 
 #include "tools/lab/arguments.hpp"
 #include "tools/lab/quoting.hpp"
+#include "tools/lab/settings_file.hpp"
 
 namespace stackgep::lab {
 
@@ -46,6 +49,10 @@ std::optional<std::int64_t> study_plan::index_of(int point, std::uint32_t seed) 
   return point * seeds.size() + *at;
 }
 
+experiment study_plan::experiment_of(int point) const {
+  return experiment(settings_from_json(points[static_cast<std::size_t>(point)].settings));
+}
+
 std::optional<int> study_plan::point_of(const nlohmann::ordered_json& settings) const {
   for (std::size_t p = 0; p < points.size(); ++p) {
     if (points[p].settings == settings) {
@@ -55,16 +62,25 @@ std::optional<int> study_plan::point_of(const nlohmann::ordered_json& settings) 
   return std::nullopt;
 }
 
+std::vector<std::string> study_plan::varied_values(int point) const {
+  std::vector<std::string> values;
+  const study_point& at = points[static_cast<std::size_t>(point)];
+  for (const std::string& name : varied) {
+    const auto column = std::find(columns.begin(), columns.end(), name);
+    values.push_back(at.column_values[static_cast<std::size_t>(column - columns.begin())]);
+  }
+  return values;
+}
+
 std::string study_plan::point_label(int point) const {
   std::string label;
   const study_point& at = points[static_cast<std::size_t>(point)];
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    if (c > 0) {
-      label += ", ";
+    if (!varied.empty() &&
+        std::find(varied.begin(), varied.end(), columns[c]) == varied.end()) {
+      continue;
     }
-    label += columns[c];
-    label += '=';
-    label += at.column_values[c];
+    label += (label.empty() ? "" : ", ") + columns[c] + "=" + at.column_values[c];
   }
   return label;
 }
@@ -73,6 +89,8 @@ nlohmann::ordered_json study_plan::to_json() const {
   nlohmann::ordered_json json;
   json["command"] = command;
   json["seeds"] = seeds.text();
+  json["evaluation"] = evaluation_name(evaluation);
+  json["varied"] = varied;
   json["columns"] = columns;
   nlohmann::ordered_json all = nlohmann::ordered_json::array();
   for (const study_point& point : points) {
@@ -91,7 +109,14 @@ study_plan study_plan::from_json(const nlohmann::ordered_json& json) {
       throw std::invalid_argument("an unknown command");
     }
     plan.seeds = seed_list::parse(json.at("seeds").get<std::string>(), "seeds");
+    plan.evaluation = parse_evaluation(json.at("evaluation").get<std::string>());
+    plan.varied = json.at("varied").get<std::vector<std::string>>();
     plan.columns = json.at("columns").get<std::vector<std::string>>();
+    for (const std::string& name : plan.varied) {
+      if (std::find(plan.columns.begin(), plan.columns.end(), name) == plan.columns.end()) {
+        throw std::invalid_argument("a varied setting without its column");
+      }
+    }
     plan.points.clear();
     for (const auto& point : json.at("points")) {
       study_point p;
@@ -100,6 +125,8 @@ study_plan study_plan::from_json(const nlohmann::ordered_json& json) {
       if (!p.settings.is_object() || p.column_values.size() != plan.columns.size()) {
         throw std::invalid_argument("a point that does not fit the columns");
       }
+      // Settings that are no values, or cannot run, are refused here.
+      (void)experiment(settings_from_json(p.settings));
       plan.points.push_back(std::move(p));
     }
     if (plan.points.empty()) {
@@ -112,6 +139,61 @@ study_plan study_plan::from_json(const nlohmann::ordered_json& json) {
   } catch (const usage_error& error) {
     throw std::invalid_argument(error.what());
   }
+}
+
+setting_kind kind_of_setting(std::string_view name) {
+  const setting_row* row = find_setting(name);
+  if (row == nullptr) {
+    return {};
+  }
+  return {true, std::holds_alternative<std::vector<int> experiment_settings::*>(row->value)};
+}
+
+study_plan make_plan(std::string command, seed_list seeds, const experiment_settings& base,
+                     const std::vector<varied_setting>& varied, bool zip,
+                     evaluation_mode evaluation) {
+  study_plan plan;
+  plan.command = std::move(command);
+  plan.seeds = std::move(seeds);
+  plan.evaluation = evaluation;
+  for (const varied_setting& v : varied) {
+    plan.varied.push_back(v.name);
+  }
+  const std::vector<std::vector<std::pair<std::string, std::string>>> grid =
+      grid_points(varied, zip);
+  std::vector<experiment> experiments;
+  plan.points.clear();
+  for (const auto& values : grid) {
+    experiment_settings settings = base;
+    std::string where;
+    for (const auto& [name, value] : values) {
+      where += (where.empty() ? "" : " ") + name + "=" + value;
+      set_from_text(settings, "--vary", name, value);
+    }
+    if (const std::optional<std::string> problem = settings_problem(settings)) {
+      throw usage_error(varied.empty() ? *problem : "--vary: at " + where + ": " + *problem);
+    }
+    experiments.emplace_back(settings);
+    study_point point;
+    point.settings = given_settings_json(settings);
+    plan.points.push_back(std::move(point));
+  }
+  // A column for every setting varied or given anywhere, in the settings
+  // file's order.
+  for (const setting_row& row : setting_rows()) {
+    const std::string name(row.name);
+    bool column = std::find(plan.varied.begin(), plan.varied.end(), name) != plan.varied.end();
+    for (const study_point& point : plan.points) {
+      column = column || point.settings.contains(name);
+    }
+    if (column) {
+      plan.columns.push_back(name);
+      for (std::size_t p = 0; p < plan.points.size(); ++p) {
+        plan.points[p].column_values.push_back(setting_value_text(experiments[p], row));
+      }
+    }
+  }
+  return plan;
 }
 
 std::int64_t shard_choice::share_of(std::int64_t total) const noexcept {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tools/lab/replay.hpp"
+#include "tools/lab/settings_file.hpp"
 
 namespace stackgep::lab {
 
@@ -24,6 +25,15 @@ double mean_or_nan(double sum, std::int64_t count) noexcept {
   return count > 0 ? sum / static_cast<double>(count) : std::numeric_limits<double>::quiet_NaN();
 }
 
+// Every setting as "name = value", joined by ", ".
+std::string every_setting_text(const experiment& e) {
+  std::string text;
+  for (const setting_row& row : setting_rows()) {
+    text += (text.empty() ? "" : ", ") + std::string(row.name) + " = " + setting_value_text(e, row);
+  }
+  return text;
+}
+
 // A JSON number, or null where a mean has no runs behind it.
 nlohmann::ordered_json number_or_null(double value) {
   return std::isnan(value) ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
@@ -31,12 +41,15 @@ nlohmann::ordered_json number_or_null(double value) {
 
 }  // namespace
 
-study_result summarize_study(const seed_list& seeds, const study_totals& totals) {
+study_result summarize_study(const seed_list& seeds, const study_totals& totals,
+                             const experiment& e, evaluation_mode mode) {
   study_result result;
+  result.setup = e;
+  result.mode = mode;
   result.seeds = seeds;
   result.start_seeds = totals.seeds;
   for (const int count : totals.success_counts) {
-    result.success_rates.push_back(count * 0.01);
+    result.success_rates.push_back(success_rate(count, e));
     result.successful_runs += count;
   }
   result.runs = totals.tally.runs;
@@ -44,6 +57,8 @@ study_result summarize_study(const seed_list& seeds, const study_totals& totals)
   result.success_interval =
       wilson_interval(result.successful_runs, result.runs, normal_quantile_95);
   result.success_probability = cumulative_success(totals.tally);
+  result.success_low.resize(result.success_probability.size());
+  result.success_high.resize(result.success_probability.size());
   std::int64_t successful_by_then = 0;
   for (std::size_t g = 0; g < result.success_probability.size(); ++g) {
     successful_by_then += totals.tally.first_successes[g];
@@ -59,6 +74,8 @@ study_result summarize_study(const seed_list& seeds, const study_totals& totals)
   result.general_share_interval =
       wilson_interval(result.general_runs, result.successful_runs, normal_quantile_95);
   result.general_success_probability = cumulative_success(totals.general_tally);
+  result.general_success_low.resize(result.general_success_probability.size());
+  result.general_success_high.resize(result.general_success_probability.size());
   std::int64_t general_by_then = 0;
   for (std::size_t g = 0; g < result.general_success_probability.size(); ++g) {
     general_by_then += totals.general_tally.first_successes[g];
@@ -67,8 +84,10 @@ study_result summarize_study(const seed_list& seeds, const study_totals& totals)
     result.general_success_low[g] = band.low;
     result.general_success_high[g] = band.high;
   }
-  result.effort = minimum_effort(result.success_probability, effort_confidence);
+  result.effort = minimum_effort(result.success_probability, effort_confidence, e.population);
   result.runs_reached = totals.generations.runs_reached;
+  result.mean_best_fitness.resize(result.runs_reached.size());
+  result.mean_average_fitness.resize(result.runs_reached.size());
   for (std::size_t g = 0; g < result.runs_reached.size(); ++g) {
     result.mean_best_fitness[g] =
         mean_or_nan(totals.generations.best_fitness_sum[g], result.runs_reached[g]);
@@ -120,10 +139,30 @@ nlohmann::ordered_json overlap_json(const overlap_count& overlap) {
           {"most_draws", overlap.most_draws}};
 }
 
+std::string shared_settings(std::span<const study_result> results) {
+  std::string shared;
+  for (const setting_row& row : setting_rows()) {
+    const std::string value = setting_value_text(results[0].setup, row);
+    bool same = value != setting_value_text(classic_experiment(), row);
+    for (const study_result& result : results) {
+      same = same && setting_value_text(result.setup, row) == value;
+    }
+    if (same) {
+      if (!shared.empty()) {
+        shared += ", ";
+      }
+      shared += std::string(row.name) + " = " + value;
+    }
+  }
+  return shared.empty() ? "classic" : shared;
+}
+
 std::string study_text(const study_result& result) {
   std::ostringstream text;
   text << "program starts: " << result.success_rates.size() << " (" << result.seeds.description()
        << "), " << result.runs << " runs\n";
+  text << "settings: " << settings_summary(result.setup) << " (" << evaluation_name(result.mode)
+       << " evaluation)\n";
   text << "success rate per program start: mean " << fixed(result.rates.mean, 4)
        << ", standard deviation " << fixed(result.rates.standard_deviation, 4) << ", min "
        << fixed(result.rates.min, 2) << ", max " << fixed(result.rates.max, 2) << "\n";
@@ -158,9 +197,10 @@ std::string study_text(const study_result& result) {
     text << "  +" << column << "   ";
   }
   text << "\n";
-  for (int row = 0; row < generation_count; row += curve_columns) {
+  const int generations = static_cast<int>(result.success_probability.size());
+  for (int row = 0; row < generations; row += curve_columns) {
     text << std::setw(4) << row << " ";
-    for (int column = 0; column < curve_columns; ++column) {
+    for (int column = 0; column < curve_columns && row + column < generations; ++column) {
       text << " " << fixed(result.success_probability[static_cast<std::size_t>(row + column)], 4);
     }
     text << "\n";
@@ -168,7 +208,7 @@ std::string study_text(const study_result& result) {
   text << "computational effort (z = " << effort_confidence << "): ";
   if (result.effort) {
     text << result.effort->evaluations << " chromosome evaluations at generation "
-         << result.effort->generation << " (" << population_size << " x "
+         << result.effort->generation << " (" << result.setup.population << " x "
          << result.effort->generation + 1 << " x " << result.effort->runs << " runs)\n";
   } else {
     text << "none, no run succeeded\n";
@@ -178,6 +218,8 @@ std::string study_text(const study_result& result) {
 }
 
 void write_study_csv(const study_result& result, std::ostream& csv) {
+  csv << "# stackgep-lab study: " << result.seeds.description() << ", " << evaluation_name(result.mode) << " evaluation\n";
+  csv << "# settings: " << every_setting_text(result.setup) << "\n";
   csv << "series,x,value\n";
   for (std::size_t s = 0; s < result.success_rates.size(); ++s) {
     csv << "success_rate," << result.start_seeds[s] << ',' << exact_number(result.success_rates[s])
@@ -188,7 +230,8 @@ void write_study_csv(const study_result& result, std::ostream& csv) {
       csv << series << ',' << g << ',' << exact_number(value) << '\n';
     }
   };
-  for (int g = 0; g < generation_count; ++g) {
+  const int population = result.setup.population;
+  for (int g = 0; g < static_cast<int>(result.runs_reached.size()); ++g) {
     const auto at = static_cast<std::size_t>(g);
     curve("runs_reached", g, static_cast<double>(result.runs_reached[at]));
     curve("success_probability", g, result.success_probability[at]);
@@ -199,7 +242,7 @@ void write_study_csv(const study_result& result, std::ostream& csv) {
     curve("general_success_high", g, result.general_success_high[at]);
     if (const auto runs = runs_required(result.success_probability[at], effort_confidence)) {
       curve("runs_required", g, static_cast<double>(*runs));
-      curve("effort", g, static_cast<double>(evaluations_until(g, *runs)));
+      curve("effort", g, static_cast<double>(evaluations_until(g, *runs, population)));
     }
     curve("mean_best_fitness", g, result.mean_best_fitness[at]);
     curve("mean_average_fitness", g, result.mean_average_fitness[at]);
@@ -214,6 +257,8 @@ nlohmann::ordered_json study_json_object(const study_result& result) {
   using json = nlohmann::ordered_json;
   json out;
   out["seeds"] = result.seeds.text();
+  out["settings"] = settings_json(result.setup);
+  out["evaluation"] = evaluation_name(result.mode);
   out["program_starts"] = result.success_rates.size();
   out["runs"] = result.runs;
   out["successful_runs"] = result.successful_runs;
@@ -254,7 +299,8 @@ nlohmann::ordered_json study_json_object(const study_result& result) {
   }
   out["starts"] = std::move(starts);
   json generations = json::array();
-  for (int g = 0; g < generation_count; ++g) {
+  const int population = result.setup.population;
+  for (int g = 0; g < static_cast<int>(result.runs_reached.size()); ++g) {
     const auto at = static_cast<std::size_t>(g);
     const auto runs = runs_required(result.success_probability[at], effort_confidence);
     generations.push_back(
@@ -267,7 +313,7 @@ nlohmann::ordered_json study_json_object(const study_result& result) {
          {"general_success_low", result.general_success_low[at]},
          {"general_success_high", result.general_success_high[at]},
          {"runs_required", runs ? json(*runs) : json(nullptr)},
-         {"effort", runs ? json(evaluations_until(g, *runs)) : json(nullptr)},
+         {"effort", runs ? json(evaluations_until(g, *runs, population)) : json(nullptr)},
          {"mean_best_fitness", number_or_null(result.mean_best_fitness[at])},
          {"mean_average_fitness", number_or_null(result.mean_average_fitness[at])}});
   }

@@ -103,6 +103,10 @@ struct session_files {
 
 void resolve_session(session_files& files, const study_plan& plan,
                      const session_outputs& outputs, bool with_records, std::ostream& error) {
+  if (plan.command == "sweep" && outputs.csv) {
+    throw usage_error(
+        "--csv: the long table of curves is a study's; a sweep's tables are written by --out");
+  }
   if (outputs.out) {
     files.folder.emplace(*outputs.out);
   }
@@ -144,8 +148,11 @@ class session_outputs_writer {
  public:
   session_outputs_writer(const study_plan& plan, const shard_choice& shard, session_files& files,
                          const lab_streams& streams)
-      : plan_(plan), shard_(shard), files_(files), streams_(streams),
-        totals_(plan.points.size()) {
+      : plan_(plan), shard_(shard), files_(files), streams_(streams) {
+    for (int p = 0; p < static_cast<int>(plan_.points.size()); ++p) {
+      experiments_.push_back(plan_.experiment_of(p));
+      totals_.emplace_back(experiments_.back());
+    }
     for (std::size_t slot = 0; slot < slot_records; ++slot) {
       if (files_.targets[slot]) {
         opened_[slot].emplace(*files_.targets[slot], streams_.output);
@@ -174,8 +181,8 @@ class session_outputs_writer {
 
   void finish() {
     std::vector<study_result> results;
-    for (const study_totals& totals : totals_) {
-      results.push_back(summarize_study(plan_.seeds, totals));
+    for (std::size_t p = 0; p < totals_.size(); ++p) {
+      results.push_back(summarize_study(plan_.seeds, totals_[p], experiments_[p], plan_.evaluation));
     }
     const overlap_count overall = count_overlaps(stretches_);
     const bool sweep = plan_.command == "sweep";
@@ -225,6 +232,7 @@ class session_outputs_writer {
   const lab_streams& streams_;
   std::array<std::optional<output_file>, slot_records> opened_;
   std::vector<tidy_table> tables_;
+  std::vector<experiment> experiments_;
   std::vector<study_totals> totals_;
   std::vector<cycle_stretch> stretches_;
 };
@@ -288,8 +296,14 @@ int run_session(const study_plan& plan, const session_options& options,
     line.emplace(streams.error, to_run, options.error_is_terminal);
   }
   start_hooks hooks;
-  hooks.run = [&plan, detail](std::int64_t index) {
-    return study_program_start(plan.start_at(index).seed, detail);
+  std::vector<experiment> experiments;
+  for (int p = 0; p < static_cast<int>(plan.points.size()); ++p) {
+    experiments.push_back(plan.experiment_of(p));
+  }
+  hooks.run = [&plan, &experiments, detail](std::int64_t index) {
+    const study_plan::start_id id = plan.start_at(index);
+    return study_program_start(id.seed, experiments[static_cast<std::size_t>(id.point)],
+                               plan.evaluation, detail);
   };
   hooks.finished = [&](std::int64_t index, const start_outcome& outcome) {
     if (records) {

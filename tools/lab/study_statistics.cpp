@@ -7,11 +7,10 @@
 
 namespace stackgep::lab {
 
-int success_generation(const run_records& records) noexcept {
-  for (int g = 0; g < generation_count; ++g) {
-    if (records.best_fitness_history[static_cast<std::size_t>(g)] ==
-        static_cast<double>(max_fitness)) {
-      return g;
+int success_generation(const run_records& records, const experiment& e) noexcept {
+  for (std::size_t g = 0; g < records.best_fitness_history.size(); ++g) {
+    if (is_solution(records.best_fitness_history[g], e)) {
+      return static_cast<int>(g);
     }
   }
   return never_succeeded;
@@ -24,9 +23,12 @@ void success_tally::add_run(int success_generation) noexcept {
   }
 }
 
-void success_tally::add(const success_tally& other) noexcept {
+void success_tally::add(const success_tally& other) {
   runs += other.runs;
-  for (std::size_t g = 0; g < first_successes.size(); ++g) {
+  if (first_successes.size() < other.first_successes.size()) {
+    first_successes.resize(other.first_successes.size());
+  }
+  for (std::size_t g = 0; g < other.first_successes.size(); ++g) {
     first_successes[g] += other.first_successes[g];
   }
 }
@@ -39,8 +41,8 @@ std::int64_t success_tally::successful_runs() const noexcept {
   return total;
 }
 
-generation_curve cumulative_success(const success_tally& tally) noexcept {
-  generation_curve p{};
+generation_curve cumulative_success(const success_tally& tally) {
+  generation_curve p(tally.first_successes.size());
   if (tally.runs == 0) {
     return p;
   }
@@ -70,14 +72,15 @@ std::optional<std::int64_t> runs_required(double p, double z) noexcept {
   return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(ratio - rounding_slack)));
 }
 
-std::optional<computational_effort> minimum_effort(const generation_curve& p, double z) noexcept {
+std::optional<computational_effort> minimum_effort(const generation_curve& p, double z,
+                                                   int population) noexcept {
   std::optional<computational_effort> best;
-  for (int i = 0; i < generation_count; ++i) {
+  for (int i = 0; i < static_cast<int>(p.size()); ++i) {
     const std::optional<std::int64_t> runs = runs_required(p[static_cast<std::size_t>(i)], z);
     if (!runs) {
       continue;
     }
-    const std::int64_t evaluations = evaluations_until(i, *runs);
+    const std::int64_t evaluations = evaluations_until(i, *runs, population);
     if (!best || evaluations < best->evaluations) {
       best = computational_effort{evaluations, i, *runs};
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "chromosome/population.hpp"
 #include "evolution/run_records.hpp"
@@ -20,25 +21,30 @@ inline constexpr double effort_confidence = 0.99;
 // The two-sided 95% quantile of the standard normal distribution.
 inline constexpr double normal_quantile_95 = 1.959963984540054;
 
-using generation_curve = std::array<double, generation_count>;
+// One value per generation of the experiment.
+using generation_curve = std::vector<double>;
 
-// The first generation whose recorded best fitness is exactly the maximum,
-// or never_succeeded.
-[[nodiscard]] int success_generation(const run_records& records) noexcept;
+// The first generation whose recorded best fitness is a solution's (the
+// maximum fitness), or never_succeeded.
+[[nodiscard]] int success_generation(const run_records& records, const experiment& e) noexcept;
 
 // How many runs first succeeded at each generation, out of how many runs.
 struct success_tally {
-  std::array<std::int64_t, generation_count> first_successes{};
+  success_tally() = default;
+  explicit success_tally(int generations)
+      : first_successes(static_cast<std::size_t>(generations)) {}
+
+  std::vector<std::int64_t> first_successes;
   std::int64_t runs = 0;
 
   void add_run(int success_generation) noexcept;
-  void add(const success_tally& other) noexcept;
+  void add(const success_tally& other);
   [[nodiscard]] std::int64_t successful_runs() const noexcept;
 };
 
 // P(i): the fraction of runs whose success generation is i or earlier; all
 // zero when there are no runs.
-[[nodiscard]] generation_curve cumulative_success(const success_tally& tally) noexcept;
+[[nodiscard]] generation_curve cumulative_success(const success_tally& tally);
 
 // R(z) = ceil(ln(1 - z) / ln(1 - p)): independent runs needed to succeed at
 // least once with probability z. None when p is 0; 1 when p is 1.
@@ -46,8 +52,9 @@ struct success_tally {
 
 // Chromosome evaluations of R runs that each stop after generation i:
 // population size x (i + 1) x R.
-[[nodiscard]] constexpr std::int64_t evaluations_until(int generation, std::int64_t runs) noexcept {
-  return std::int64_t{population_size} * (generation + 1) * runs;
+[[nodiscard]] constexpr std::int64_t evaluations_until(int generation, std::int64_t runs,
+                                                       int population) noexcept {
+  return std::int64_t{population} * (generation + 1) * runs;
 }
 
 struct computational_effort {
@@ -59,7 +66,7 @@ struct computational_effort {
 // The minimum over the generations of population size x (i + 1) x R(z); none
 // when no run ever succeeded.
 [[nodiscard]] std::optional<computational_effort> minimum_effort(const generation_curve& p,
-                                                                 double z) noexcept;
+                                                                 double z, int population) noexcept;
 
 struct proportion_interval {
   double low = 0.0;

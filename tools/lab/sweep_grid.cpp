@@ -31,10 +31,6 @@ varied_setting parse_vary(std::string_view text, const setting_kinds& kinds) {
                         (kind.list ? "; the lists of a list setting are separated by /"
                                    : "; values are separated by commas"));
     }
-    if (std::find(varied.values.begin(), varied.values.end(), value) != varied.values.end()) {
-      throw usage_error("--vary: " + varied.name + "=" + quoted_text(value) + " is given twice in " +
-                        quoted_text(text));
-    }
     varied.values.push_back(value);
     if (end == values.size()) {
       break;
@@ -59,6 +55,17 @@ std::vector<std::vector<std::pair<std::string, std::string>>> grid_points(
     points.emplace_back();
     return points;
   }
+  if (!zip) {
+    for (const varied_setting& v : varied) {
+      for (std::size_t k = 0; k < v.values.size(); ++k) {
+        if (std::find(v.values.begin(), v.values.begin() + static_cast<std::ptrdiff_t>(k),
+                      v.values[k]) != v.values.begin() + static_cast<std::ptrdiff_t>(k)) {
+          throw usage_error("--vary: " + v.name + "=" + quoted_text(v.values[k]) +
+                            " is given twice");
+        }
+      }
+    }
+  }
   if (zip) {
     for (const varied_setting& v : varied) {
       if (v.values.size() != varied[0].values.size()) {
@@ -72,6 +79,13 @@ std::vector<std::vector<std::pair<std::string, std::string>>> grid_points(
       std::vector<std::pair<std::string, std::string>> point;
       for (const varied_setting& v : varied) {
         point.emplace_back(v.name, v.values[k]);
+      }
+      if (std::find(points.begin(), points.end(), point) != points.end()) {
+        std::string named;
+        for (const auto& [name, value] : point) {
+          named += (named.empty() ? "" : " ") + name + "=" + quoted_text(value);
+        }
+        throw usage_error("--zip: the point " + named + " is given twice");
       }
       points.push_back(std::move(point));
     }

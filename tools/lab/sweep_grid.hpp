@@ -26,13 +26,13 @@ struct setting_kind {
 };
 using setting_kinds = std::function<setting_kind(std::string_view name)>;
 
-// Reads one --vary. Throws usage_error for an unknown name, an empty value or
-// a value given twice.
+// Reads one --vary. Throws usage_error for an unknown name or an empty value.
 [[nodiscard]] varied_setting parse_vary(std::string_view text, const setting_kinds& kinds);
 
 // The points of the grid, each a value for every varied setting in the order
-// given. Throws usage_error for a setting varied twice, or lists of unequal
-// length with `zip`.
+// given. Throws usage_error for a setting varied twice, a value given twice
+// in a list of the product, a point given twice or lists of unequal length
+// with `zip`.
 [[nodiscard]] std::vector<std::vector<std::pair<std::string, std::string>>> grid_points(
     const std::vector<varied_setting>& varied, bool zip);
 

@@ -4,6 +4,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "tools/lab/settings_file.hpp"
+
 namespace stackgep::lab {
 
 namespace {
@@ -32,6 +34,8 @@ std::string summary_json(const study_plan& plan, const shard_choice& shard,
   if (!shard.whole()) {
     out["shard"] = shard.text();
   }
+  out["evaluation"] = evaluation_name(plan.evaluation);
+  out["varied"] = plan.varied;
   out["columns"] = plan.columns;
   out["generation_table"] = plan.generation_table;
   json points = json::array();
@@ -60,7 +64,9 @@ std::string sweep_text(const study_plan& plan, std::span<const study_result> res
   const std::int64_t runs_per_point = results.empty() ? 0 : results[0].runs;
   text << "sweep: " << results.size() << " settings x " << plan.seeds.description() << ", "
        << runs_per_point << " runs at each setting\n";
-  std::vector<std::string> header = plan.columns;
+  text << "settings at every point: " << shared_settings(results) << " ("
+       << evaluation_name(plan.evaluation) << " evaluation)\n";
+  std::vector<std::string> header = plan.varied;
   if (header.empty()) {
     header.push_back("point");
   }
@@ -71,8 +77,8 @@ std::string sweep_text(const study_plan& plan, std::span<const study_result> res
   std::vector<std::vector<std::string>> rows;
   for (std::size_t p = 0; p < results.size(); ++p) {
     const study_result& r = results[p];
-    std::vector<std::string> row = plan.points[p].column_values;
-    if (plan.columns.empty()) {
+    std::vector<std::string> row = plan.varied_values(static_cast<int>(p));
+    if (plan.varied.empty()) {
       row.push_back(std::to_string(p));
     }
     row.push_back(std::to_string(r.success_rates.size()));
@@ -92,8 +98,8 @@ std::string sweep_text(const study_plan& plan, std::span<const study_result> res
   }
   const auto line = [&](const std::vector<std::string>& cells) {
     for (std::size_t c = 0; c < cells.size(); ++c) {
-      text << (c == 0 ? "" : "  ") << std::left << std::setw(static_cast<int>(widths[c]))
-           << cells[c];
+      text << (c == 0 ? "" : "  ") << std::left
+           << std::setw(c + 1 < cells.size() ? static_cast<int>(widths[c]) : 0) << cells[c];
     }
     text << "\n";
   };

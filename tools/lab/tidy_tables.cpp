@@ -9,7 +9,7 @@ namespace {
 // The columns of each table after the settings.
 const std::vector<std::string>& own_columns(table_kind kind) {
   static const std::vector<std::string> starts = {
-      "seed", "runs", "successful_runs", "success_rate", "general_runs", "draws", "end_state"};
+      "seed", "completed_runs", "successful_runs", "success_rate", "general_runs", "draws", "end_state"};
   static const std::vector<std::string> runs = {"seed",
                                                 "run",
                                                 "success",
@@ -149,7 +149,7 @@ void tidy_table::add(int point, const start_outcome& outcome) {
         general += run.general ? 1 : 0;
       }
       begin_row(point, outcome.seed);
-      integer("runs", static_cast<std::int64_t>(outcome.runs.size()));
+      integer("completed_runs", static_cast<std::int64_t>(outcome.runs.size()));
       integer("successful_runs", successful);
       // As the program's report writes it.
       number("success_rate", outcome.success_count * 0.01);

@@ -87,7 +87,7 @@ layout lay_out(const chromosome_tree& tree) {
   out.x.resize(tree.nodes.size());
   out.depth.resize(tree.nodes.size());
   place(tree, 0, 0, out);
-  out.gene_spans.assign(gene_count, {1e9, -1e9});
+  out.gene_spans.assign(static_cast<std::size_t>(tree.genes), {1e9, -1e9});
   for (std::size_t n = 0; n < tree.nodes.size(); ++n) {
     const int gene = tree.nodes[n].gene;
     if (gene >= 0) {
@@ -103,7 +103,7 @@ layout lay_out(const chromosome_tree& tree) {
 std::string tree_dot(const chromosome_tree& tree) {
   std::ostringstream dot;
   dot << "digraph chromosome {\n"
-      << "  label=\"" << genes_text(tree.symbols) << "\";\n"
+      << "  label=\"" << genes_text(tree.symbols, tree.gene_length) << "\";\n"
       << "  labelloc=t;\n"
       << "  ordering=out;\n"
       << "  node [shape=circle, style=filled, fontname=\"Helvetica\"];\n"
@@ -135,10 +135,10 @@ std::string tree_dot(const chromosome_tree& tree) {
 
 std::string tree_svg(const chromosome_tree& tree) {
   const layout shape = lay_out(tree);
-  const std::string title = genes_text(tree.symbols);
+  const std::string title = genes_text(tree.symbols, tree.gene_length);
   const std::string infix = infix_of(tree);
   std::vector<std::string> legend;
-  for (const symbol_gloss& gloss : symbol_glossary()) {
+  for (const symbol_gloss& gloss : symbol_glossary(tree.iteration_limit)) {
     legend.push_back(gloss.call + "  " + gloss.name +
                      (gloss.symbol == equal_symbol ? ": joins the genes" : ""));
   }
@@ -197,7 +197,7 @@ std::string tree_svg(const chromosome_tree& tree) {
         << "\" y=\"" << number(y_of(n) + 5) << "\" text-anchor=\"middle\" font-size=\"14\">"
         << node.symbol << "</text></g>\n";
   }
-  for (int j = 0; j < gene_count; ++j) {
+  for (int j = 0; j < tree.genes; ++j) {
     const auto& [first, last] = shape.gene_spans[static_cast<std::size_t>(j)];
     const double from = left + first * column_step - radius;
     const double to = left + last * column_step + radius;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "random/generator.hpp"
 
@@ -14,20 +15,21 @@ namespace stackgep {
 namespace {
 
 // The key by the plain walk: read symbols while arguments are outstanding,
-// three bits each of the symbol's place among the distinct symbols, then four
+// three bits each of the symbol's place among the distinct symbols, then five
 // bits of length.
-std::uint32_t key_by_walk(const std::array<int, gene_length>& codes) {
+gene_key key_by_walk(std::span<const int> codes) {
   constexpr std::string_view numbered = distinct_symbols;
-  std::uint32_t packed = 0;
-  std::uint32_t length = 0;
+  const auto gene_length = static_cast<std::uint64_t>(codes.size());
+  gene_key packed = 0;
+  std::uint64_t length = 0;
   for (int demand = 1; demand > 0 && length < gene_length; ++length) {
     const int code = codes[length];
     char symbol = 0;
     const bool valid = symbol_of_code(code, symbol) && code >= 1;
-    packed |= static_cast<std::uint32_t>(valid ? numbered.find(symbol) : 0) << (3 * length);
+    packed |= static_cast<gene_key>(valid ? numbered.find(symbol) : 0) << (3 * length);
     demand += (valid ? arity_of(symbol) : 0) - 1;
   }
-  return packed << 4 | length;
+  return packed << 5 | length;
 }
 
 // Mostly codes 1..8; now and then one just outside them, or far outside a
@@ -41,9 +43,8 @@ int mostly_valid_code(random_generator& random) {
   return draw < 94 ? draw % 12 - 2 : far[static_cast<std::size_t>(draw - 94)];
 }
 
-template <std::size_t length>
-std::array<int, length> mostly_valid_codes(random_generator& random) {
-  std::array<int, length> codes{};
+std::vector<int> mostly_valid_codes(random_generator& random, int length) {
+  std::vector<int> codes(static_cast<std::size_t>(length));
   for (int& code : codes) {
     code = mostly_valid_code(random);
   }
@@ -52,23 +53,42 @@ std::array<int, length> mostly_valid_codes(random_generator& random) {
 
 TEST(gene_keys, keys_equal_the_plain_walk_for_random_genes_with_stray_codes) {
   random_generator random(2024);
-  for (int n = 0; n < 20000; ++n) {
-    const std::array<int, gene_length> codes = mostly_valid_codes<gene_length>(random);
-    ASSERT_EQ(expressed_key(codes), key_by_walk(codes)) << "gene " << n;
+  // Genes of heads 2 to 9: lengths 5 to 19, multiples of three and not.
+  for (int head = 2; head <= most_head_length; ++head) {
+    for (int n = 0; n < 5000; ++n) {
+      const std::vector<int> codes = mostly_valid_codes(random, 2 * head + 1);
+      ASSERT_EQ(expressed_key(codes), key_by_walk(codes)) << "head " << head << ", gene " << n;
+    }
   }
 }
 
 TEST(gene_keys, a_population_s_keys_equal_the_keys_gene_by_gene) {
   random_generator random(77);
-  for (int n = 0; n < 300; ++n) {
-    const std::array<int, population_length> codes = mostly_valid_codes<population_length>(random);
-    std::array<std::uint32_t, gene_total> keys{};
-    expressed_keys(codes, keys);
-    for (int g = 0; g < gene_total; ++g) {
-      ASSERT_EQ(keys[static_cast<std::size_t>(g)],
-                expressed_key(
-                    std::span<const int, gene_length>(codes.data() + g * gene_length, gene_length)))
-          << "population " << n << ", gene " << g;
+  struct shape {
+    int population;
+    int genes;
+    int head;
+  };
+  // The classic shape, and others whose genes end in every position of a
+  // gather of four and whose last block of sixteen genes is partly empty.
+  for (const shape s : {shape{30, 3, 4}, shape{7, 1, 2}, shape{33, 5, 9}, shape{100, 4, 6},
+                        shape{16, 2, 3}, shape{11, 3, 7}}) {
+    experiment_settings settings;
+    settings.population = s.population;
+    settings.genes = s.genes;
+    settings.head = s.head;
+    const experiment e(settings);
+    gene_key_maker maker(e);
+    std::vector<gene_key> keys(static_cast<std::size_t>(e.gene_total));
+    for (int n = 0; n < 100; ++n) {
+      const std::vector<int> codes = mostly_valid_codes(random, e.population_length);
+      maker.make(codes, keys);
+      const auto length = static_cast<std::size_t>(e.gene_length);
+      for (int g = 0; g < e.gene_total; ++g) {
+        ASSERT_EQ(keys[static_cast<std::size_t>(g)],
+                  key_by_walk(std::span<const int>(codes).subspan(g * length, length)))
+            << "population " << n << ", gene " << g << ", " << differing_settings(e);
+      }
     }
   }
 }
@@ -76,8 +96,8 @@ TEST(gene_keys, a_population_s_keys_equal_the_keys_gene_by_gene) {
 TEST(gene_keys, the_key_holds_the_expressed_symbols_only) {
   struct row {
     const char* shows;
-    std::array<int, gene_length> a;
-    std::array<int, gene_length> b;
+    std::array<int, 9> a;
+    std::array<int, 9> b;
     bool same;
   };
   const row rows[] = {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "chromosome/initial_population.hpp"
 #include "evaluation/population_run.hpp"
@@ -33,41 +34,67 @@ TEST(outcome_scoring, points_of_a_state_are_the_points_of_its_stacks) {
 }
 
 // Scores populations both ways: by running the interpreter on every chromosome
-// and case, and through the outcome cache.
+// and case, and through the outcome cache; in the classic experiment and in
+// others whose shapes take the vector paths' other sizes (more cases than
+// sixteen, more than 64) and the scalar paths.
 TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_on_every_case) {
+  struct shape {
+    int population;
+    int genes;
+    int head;
+    int cases;
+    int iteration_limit;
+  };
+  const shape shapes[] = {
+      {30, 3, 4, 9, 20},
+      {12, 1, 2, 20, 20},
+      {40, 5, 8, 63, 5},
+      {20, 2, 6, 70, 20},
+  };
   random_generator random(4242);
-  auto copies = std::make_unique<case_copies>();
-  auto expression = std::make_unique<expression_areas>();
-  auto do_until = std::make_unique<do_until_areas>();
-  gene_outcome_cache cache;
   std::mt19937 rng(99);
-  for (int round = 0; round < 40; ++round) {
-    population_store population;
-    draw_population(random, population);
-    // Terminal roots and other shapes that only mutation makes.
-    population.change_codes([&rng](population_codes& codes) {
-      for (int n = 0; n < 200; ++n) {
-        const int position = std::uniform_int_distribution<int>(0, population_length - 1)(rng);
-        const bool head = position % gene_length < head_length;
-        codes[position] =
-            std::uniform_int_distribution<int>(head ? 1 : function_code_count + 1, code_count)(rng);
-      }
-    });
+  for (const shape& sh : shapes) {
+    experiment_settings settings;
+    settings.population = sh.population;
+    settings.genes = sh.genes;
+    settings.head = sh.head;
+    settings.cases = sh.cases;
+    settings.iteration_limit = sh.iteration_limit;
+    const experiment e(settings);
+    SCOPED_TRACE(differing_settings(e));
+    auto copies = std::make_unique<case_copies>(e);
+    auto expression = std::make_unique<expression_areas>(e);
+    auto do_until = std::make_unique<do_until_areas>(e);
+    outcome_scorer scorer(e);
+    for (int round = 0; round < 20; ++round) {
+      population_store population(e);
+      draw_population(random, e, population);
+      // Terminal roots and other shapes that only mutation makes.
+      population.change_codes([&rng, &e](population_codes codes) {
+        for (int n = 0; n < e.population_length / 4; ++n) {
+          const int position = std::uniform_int_distribution<int>(0, e.population_length - 1)(rng);
+          const bool head = position % e.gene_length < e.head;
+          codes[position] = std::uniform_int_distribution<int>(head ? 1 : function_code_count + 1,
+                                                               code_count)(rng);
+        }
+      });
 
-    express_population(population, *expression);
-    decompose_population(*expression, *do_until);
-    case_worlds cases;
-    draw_fitness_cases(random, cases);
-    copy_for_cases(*expression, *do_until, cases, *copies);
-    execute_population(*expression, *do_until, *copies);
-    fitness_scores expected;
-    score_population(copies->result_stacks, expected);
+      express_population(population, e, *expression);
+      decompose_population(*expression, *do_until);
+      case_worlds cases(static_cast<std::size_t>(e.case_count));
+      draw_fitness_cases(random, cases);
+      execute_population(*expression, *do_until, cases, e, *copies);
+      fitness_scores expected(e.population);
+      score_population(copies->result_stacks, e.case_count, expected);
 
-    fitness_scores tabled;
-    score_population_by_outcomes(population, states_of_cases(cases), cache, tabled);
-    ASSERT_EQ(tabled.fitness_values, expected.fitness_values) << "round " << round;
-    ASSERT_EQ(tabled.best_index, expected.best_index);
-    ASSERT_EQ(tabled.best_fitness, expected.best_fitness);
+      std::vector<std::uint8_t> states(cases.size());
+      states_of_cases(cases, states);
+      fitness_scores tabled(e.population);
+      scorer.score(population, states, tabled);
+      ASSERT_EQ(tabled.fitness_values, expected.fitness_values) << "round " << round;
+      ASSERT_EQ(tabled.best_index, expected.best_index);
+      ASSERT_EQ(tabled.best_fitness, expected.best_fitness);
+    }
   }
 }
 

@@ -1,0 +1,42 @@
+// The working areas of breeding, sized by the experiment and allocated once
+// per program start: a breeding fills them anew and allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "settings/experiment.hpp"
+
+namespace stackgep {
+
+struct breeding_areas {
+  explicit breeding_areas(const experiment& e);
+
+  // Roulette selection: each chromosome's share, the wheel's bounds and a
+  // spin per row. The wheel has room for a multiple of sixteen bounds; those
+  // after the population's are the largest int, which no spin exceeds, so
+  // that bounds below a spin can be counted sixteen at a time.
+  static constexpr int wheel_piece = 16;
+  std::vector<double> shares;
+  std::vector<int> wheel;
+  std::vector<int> spins;
+  // The population as it was, which selection copies rows from; and the
+  // population under construction when a first generation is refilled.
+  std::vector<int> population_copy;
+  // The distinct chromosomes of a transposition or recombination, and one
+  // chromosome's old row.
+  std::vector<int> chosen;
+  std::vector<int> old_row;
+  // Mutation: the points, their positions and allowed codes, the codes
+  // drawn, each position's mark of the stretch that last took it, and the
+  // codes each position may take (one bit each).
+  std::vector<int> points;
+  std::vector<int> places;
+  std::vector<unsigned> allowed;
+  std::vector<int> drawn;
+  std::vector<std::uint8_t> taken_in;
+  std::uint8_t last_stretch = 0;
+  std::vector<std::uint16_t> codes_of_position;
+};
+
+}  // namespace stackgep
