@@ -36,6 +36,11 @@ TEST(sweep_grid, the_points_are_the_product_of_the_lists_or_the_lists_paired) {
   EXPECT_EQ(zipped[0], (point{{"population", "10"}, {"is_lengths", "1,2,3"}}));
   EXPECT_EQ(zipped[2], (point{{"population", "30"}, {"is_lengths", "1,1"}}));
 
+  // Paired lists may repeat a value, as long as no point comes twice.
+  const std::vector<point> repeated = grid_points(
+      {parse_vary("population=10,10", kind_of), parse_vary("head=3,4", kind_of)}, true);
+  EXPECT_EQ(repeated[1], (point{{"population", "10"}, {"head", "4"}}));
+
   EXPECT_EQ(grid_points({}, false), std::vector<point>{point{}});
 }
 

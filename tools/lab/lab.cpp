@@ -397,8 +397,10 @@ constexpr const char* outputs_note =
     "as it is. Two options may not name the same file.";
 
 // The outputs of a study, a sweep and a merge; records and resuming only where
-// starts run.
-void add_session_outputs(CLI::App& command, session_outputs& outputs, bool runs_starts) {
+// starts run, the long table of curves only for a study's (a merge of a
+// sweep refuses it).
+void add_session_outputs(CLI::App& command, session_outputs& outputs, bool runs_starts,
+                         bool sweep = false) {
   command
       .add_option("--out", outputs.out,
                   "Folder (made if missing) for starts, runs and generations as .csv and .jsonl, "
@@ -416,22 +418,31 @@ void add_session_outputs(CLI::App& command, session_outputs& outputs, bool runs_
                     "Skip the starts recorded in FILE (a records file of the same study)")
         ->type_name("FILE");
   }
-  command.add_option("--csv", outputs.csv, "CSV file: series,x,value rows of the curves")
+  if (!sweep) {
+    command.add_option("--csv", outputs.csv, "CSV file: series,x,value rows of a study's curves")
+        ->type_name("FILE");
+  }
+  command
+      .add_option("--json", outputs.json,
+                  sweep ? "JSON file: summary.json, the figures and curves of every point"
+                        : "JSON file: the summary figures and curves")
       ->type_name("FILE");
-  command.add_option("--json", outputs.json, "JSON file: the summary figures and curves")
-      ->type_name("FILE");
-  command.add_option("--plot", outputs.plot, "SVG file: P(i), the effort and the fitness curves")
+  command
+      .add_option("--plot", outputs.plot,
+                  sweep ? "SVG file: the success probability of every point with its interval, "
+                          "and P(i) per point"
+                        : "SVG file: P(i), the effort and the fitness curves")
       ->type_name("FILE");
 }
 
 // The options a study and a sweep share.
-void add_study_options(CLI::App* command, study_arguments& arguments) {
+void add_study_options(CLI::App* command, study_arguments& arguments, bool sweep) {
   command
       ->add_option("--seeds", arguments.seeds,
                    "Clock seeds: seeds and ranges A-B separated by commas, e.g. 1-100,500")
       ->required();
   command->add_option("--jobs", arguments.jobs, "Threads (default: the machine's cores)");
-  add_session_outputs(*command, arguments.outputs, true);
+  add_session_outputs(*command, arguments.outputs, true, sweep);
   command
       ->add_option("--shard", arguments.shard,
                    "Run shard K of N: the starts K-1, K-1+N, ... of the whole plan")
@@ -492,7 +503,7 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
           "  stackgep-lab study --seeds 1-200 --out study --resume study/records.jsonl\n"
           "  stackgep-lab study --seeds 1-200 --shard 2/4 --records shard-2.jsonl\n") +
       outputs_note + "\n" + exit_codes_plain);
-  add_study_options(study_command, study);
+  add_study_options(study_command, study, false);
 
   study_arguments sweep;
   CLI::App* sweep_command = app.add_subcommand(
@@ -522,7 +533,7 @@ int run_command(std::span<const std::string> arguments, const lab_streams& strea
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   sweep_command->add_flag("--zip", sweep.zip,
                           "Pair the --vary lists value by value instead of combining them");
-  add_study_options(sweep_command, sweep);
+  add_study_options(sweep_command, sweep, true);
 
   merge_arguments merge;
   CLI::App* merge_command = app.add_subcommand(
