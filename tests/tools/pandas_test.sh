@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The tables load into pandas as the README shows, each with a unique key.
+# The tables of a study and a sweep load into pandas as the README shows, each
+# with a unique key.
 # Usage: pandas_test.sh STACKGEP_LAB
 set -euo pipefail
 lab=$1
@@ -19,6 +20,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$lab" study --seeds 1-2 --jobs 2 --quiet --out study >/dev/null
+"$lab" sweep --vary population=10,20 --set runs=4 --set generations=30 --seeds 1-3 --jobs 2 \
+  --quiet --out sweep >/dev/null
 "$python" - <<'PYTHON'
 import pandas as pd
 
@@ -39,5 +42,11 @@ for table, key in [("starts", ["seed"]), ("runs", ["seed", "run"]),
     lines = pd.read_json(f"study/{table}.jsonl", lines=True).set_index(key)
     assert lines.index.is_unique
     assert list(lines.columns) == list(pd.read_csv(f"study/{table}.csv", index_col=key).columns)
-print("1 passed, 0 failed")
+# A sweep's tables are keyed by the varied setting as well.
+sweep = pd.read_csv("sweep/runs.csv", index_col=["population", "seed", "run"])
+assert sweep.index.is_unique and len(sweep) == 2 * 3 * 4
+assert (sweep.runs == 4).all() and (sweep.generations == 30).all()
+by_population = sweep.groupby(level="population").success.mean()
+assert list(by_population.index) == [10, 20]
+print("2 passed, 0 failed")
 PYTHON
