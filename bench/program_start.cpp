@@ -4,19 +4,24 @@
 // program start can go below.
 //
 //   stackgep-start --seed 1          one program start
+//   stackgep-start --seed 1 population=100 genes=4
+//                                    one program start of other settings
 //   stackgep-start --seeds 1-40      the starts of seeds 1..40, one after another
 //   stackgep-start --floor 11378832  the draw-only floor
 //
-// Prints the CPU time in milliseconds on standard output.
+// Prints the CPU time in milliseconds on standard output, and for a program
+// start the chromosome evaluations it made and the CPU time per evaluation.
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "program/program.hpp"
 #include "random/generator.hpp"
+#include "settings/experiment.hpp"
 
 namespace {
 
@@ -27,44 +32,76 @@ double cpu_milliseconds() {
 }
 
 int usage() {
-  std::cerr << "usage: stackgep-start --seed S | --seeds A-B | --floor DRAWS\n";
+  std::cerr << "usage: stackgep-start --seed S [NAME=VALUE...] | --seeds A-B [NAME=VALUE...] | "
+               "--floor DRAWS\n";
   return 2;
+}
+
+// The settings NAME=VALUE after the seed; exits with the usage message or
+// the line naming a setting that cannot run.
+stackgep::experiment_settings read_settings(int argc, char** argv) {
+  stackgep::experiment_settings settings;
+  for (int i = 3; i < argc; ++i) {
+    const std::string_view text = argv[i];
+    const auto equals = text.find('=');
+    if (equals == std::string_view::npos ||
+        stackgep::set_setting(settings, text.substr(0, equals), text.substr(equals + 1)) !=
+            stackgep::setting_text::read) {
+      std::cerr << "not a setting: " << text << '\n';
+      std::exit(usage());
+    }
+  }
+  if (const auto problem = stackgep::settings_problem(settings)) {
+    std::cerr << *problem << '\n';
+    std::exit(2);
+  }
+  return settings;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
+  if (argc < 3) {
     return usage();
   }
   const std::string mode = argv[1];
   const auto value = std::strtoull(argv[2], nullptr, 10);
-  const double start = cpu_milliseconds();
   if (mode == "--seed") {
+    const stackgep::experiment e(read_settings(argc, argv));
     std::istringstream answer("y\n");
     std::ostringstream console;
     std::ostringstream error;
-    const auto result = stackgep::run_with_report_file(static_cast<std::uint32_t>(value),
-                                                       "/dev/null", {answer, console, error});
+    const double start = cpu_milliseconds();
+    const auto result =
+        stackgep::run_with_report_file(static_cast<std::uint32_t>(value), "/dev/null",
+                                       {answer, console, error}, nullptr,
+                                       stackgep::evaluation_mode::tabled, e);
     const double elapsed = cpu_milliseconds() - start;
-    std::cout << elapsed << " ms  success rate " << result.success_count * 0.01 << '\n';
+    std::cout << elapsed << " ms  success rate " << stackgep::success_rate(result.success_count, e)
+              << "  " << result.chromosome_evaluations << " evaluations  "
+              << elapsed * 1e6 / static_cast<double>(result.chromosome_evaluations)
+              << " ns per evaluation\n";
   } else if (mode == "--seeds") {
     // In one process, as a study runs them: the memory of one start is there
     // for the next.
+    const stackgep::experiment e(read_settings(argc, argv));
     const std::string range = argv[2];
     const auto last = std::strtoull(range.c_str() + range.find('-') + 1, nullptr, 10);
     int successes = 0;
+    const double start = cpu_milliseconds();
     for (auto seed = value; seed <= last; ++seed) {
       std::istringstream answer("y\n");
       std::ostringstream console;
       std::ostringstream error;
       successes += stackgep::run_with_report_file(static_cast<std::uint32_t>(seed), "/dev/null",
-                                                  {answer, console, error})
+                                                  {answer, console, error}, nullptr,
+                                                  stackgep::evaluation_mode::tabled, e)
                        .success_count;
     }
     const double elapsed = cpu_milliseconds() - start;
     std::cout << elapsed << " ms  " << successes << " successful runs\n";
-  } else if (mode == "--floor") {
+  } else if (mode == "--floor" && argc == 3) {
+    const double start = cpu_milliseconds();
     stackgep::random_generator random(1);
     std::uint64_t accepted = 0;
     for (std::uint64_t i = 0; i < value; ++i) {

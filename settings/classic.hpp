@@ -37,20 +37,20 @@ inline constexpr int max_fitness = solved_case_points * case_count;
 inline constexpr int du_iteration_limit = 20;
 
 // A first generation breeds only with this many chromosomes of positive
-// fitness, otherwise it is refilled. Half the classic population, but fixed
-// at 15: whether it follows another population size is not decided.
+// fitness, otherwise it is refilled. Half the classic population; other
+// populations default to half theirs (settings/experiment.cpp).
 inline constexpr int viable_minimum = 15;
 
 // The roulette wheel's nominal number of slots. Ten per chromosome of the
-// classic population, but fixed at 300: whether it follows another population
-// size is not decided.
+// classic population; other populations default to ten per chromosome
+// (settings/experiment.cpp).
 inline constexpr double wheel_size = 300.0;
 
 // Events of one breeding, fixed numbers rather than rates: chromosomes per
 // transposition, mutation points over the whole population (two per
-// chromosome of the classic population, but fixed at 60), the pairs of
-// one-point recombination, and the pairs that exchange a gene (20 of the
-// classic 30 chromosomes).
+// chromosome), the pairs of one-point recombination, and the pairs that
+// exchange a gene (20 of the classic 30 chromosomes). Other populations
+// default to the same shares (settings/experiment.cpp).
 inline constexpr int transposed_chromosomes = 3;
 inline constexpr int mutation_points = 60;
 inline constexpr int one_point_pairs = 1;

@@ -16,26 +16,16 @@
 #include "evolution/recombination.hpp"
 #include "evolution/selection.hpp"
 #include "evolution/transposition.hpp"
+#include "support/populations.hpp"
 
 namespace stackgep {
 namespace {
 
+using testing::scores_of;
+
 const experiment& classic = classic_experiment();
 constexpr int population_size = 30;
 using fitness_list = std::vector<double>;
-
-// Scores as scoring leaves them: the highest value, the last index among ties.
-fitness_scores scores_of(const fitness_list& fitness_values) {
-  fitness_scores scores;
-  scores.fitness_values = fitness_values;
-  for (int k = 0; k < static_cast<int>(fitness_values.size()); ++k) {
-    if (fitness_values[k] >= scores.best_fitness) {
-      scores.best_fitness = fitness_values[k];
-      scores.best_index = k;
-    }
-  }
-  return scores;
-}
 
 fitness_list all_equal(double fitness) {
   return fitness_list(population_size, fitness);

@@ -4,24 +4,15 @@
 
 #include <vector>
 
+#include "support/populations.hpp"
+
 namespace stackgep {
 namespace {
 
+using testing::scores_of;
+
 const experiment& classic = classic_experiment();
 constexpr int population_size = 30;
-
-// Scores as scoring leaves them: the highest value, the last index among ties.
-fitness_scores scores_of(const std::vector<double>& fitness_values) {
-  fitness_scores scores;
-  scores.fitness_values = fitness_values;
-  for (int k = 0; k < static_cast<int>(fitness_values.size()); ++k) {
-    if (fitness_values[k] >= scores.best_fitness) {
-      scores.best_fitness = fitness_values[k];
-      scores.best_index = k;
-    }
-  }
-  return scores;
-}
 
 std::vector<double> all_equal(double fitness) {
   return std::vector<double>(population_size, fitness);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "expression/expressed_gene.hpp"
+#include "support/populations.hpp"
 
 namespace stackgep {
 namespace {
@@ -163,16 +164,7 @@ const gene_row& row_of_gene(int g) {
 
 TEST(do_until, a_population_keeps_each_gene_in_its_entries) {
   population_store population(classic);
-  population.change_codes([](population_codes codes) {
-    for (int i = 0; i < classic.population; ++i) {
-      for (int j = 0; j < classic.genes; ++j) {
-        const std::string_view gene = row_of_gene(classic.gene_index(i, j)).gene;
-        for (int p = 0; p < classic.gene_length; ++p) {
-          ASSERT_TRUE(code_of_symbol(gene[p], codes[classic.population_index(i, j, p)]));
-        }
-      }
-    }
-  });
+  testing::set_genes(population, classic, [](int g) { return row_of_gene(g).gene; });
   expression_areas expression(classic);
   express_population(population, classic, expression);
 

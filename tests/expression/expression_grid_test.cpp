@@ -1,6 +1,7 @@
 // Genes read level by level into 5 x 5 grids, and the population's grids with
 // their do-until counts.
 #include "expression/expression_grid.hpp"
+#include "support/populations.hpp"
 
 #include <gtest/gtest.h>
 
@@ -131,16 +132,7 @@ const expressed_row& row_of_gene(int g) {
 
 TEST(expression_grid, a_population_expresses_every_gene_into_its_grid) {
   population_store population(classic);
-  population.change_codes([](population_codes codes) {
-    for (int i = 0; i < classic.population; ++i) {
-      for (int j = 0; j < classic.genes; ++j) {
-        const std::string_view gene = row_of_gene(classic.gene_index(i, j)).gene;
-        for (int p = 0; p < classic.gene_length; ++p) {
-          ASSERT_TRUE(code_of_symbol(gene[p], codes[classic.population_index(i, j, p)]));
-        }
-      }
-    }
-  });
+  testing::set_genes(population, classic, [](int g) { return row_of_gene(g).gene; });
   // Whatever a previous pass left is overwritten.
   expression_areas areas(classic);
   std::fill(areas.expression_grid.begin(), areas.expression_grid.end(), 'x');
