@@ -72,10 +72,9 @@ int main(int argc, char** argv) {
     std::ostringstream console;
     std::ostringstream error;
     const double start = cpu_milliseconds();
-    const auto result =
-        stackgep::run_with_report_file(static_cast<std::uint32_t>(value), "/dev/null",
-                                       {answer, console, error}, nullptr,
-                                       stackgep::evaluation_mode::tabled, e);
+    const auto result = stackgep::run_with_report_file(
+        static_cast<std::uint32_t>(value), "/dev/null", {answer, console, error}, nullptr,
+        stackgep::evaluation_mode::tabled, e);
     const double elapsed = cpu_milliseconds() - start;
     std::cout << elapsed << " ms  success rate " << stackgep::success_rate(result.success_count, e)
               << "  " << result.chromosome_evaluations << " evaluations  "

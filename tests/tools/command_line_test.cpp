@@ -18,12 +18,9 @@ TEST(command_line, help_for_the_tool_and_each_subcommand_and_the_version) {
     const char* mentions;
   };
   const row rows[] = {
-      {{"--help"}, "study"},
-      {{"replay", "--help"}, "--trace"},
-      {{"study", "--help"}, "--plot"},
-      {{"sweep", "--help"}, "--zip"},
-      {{"eval", "--help"}, "--stack"},
-      {{"--version"}, "stackgep-lab " STACKGEP_VERSION "\n"},
+      {{"--help"}, "study"},           {{"replay", "--help"}, "--trace"},
+      {{"study", "--help"}, "--plot"}, {{"sweep", "--help"}, "--zip"},
+      {{"eval", "--help"}, "--stack"}, {{"--version"}, "stackgep-lab " STACKGEP_VERSION "\n"},
   };
   for (const row& r : rows) {
     const lab_run run = run_tool(r.arguments);
@@ -62,8 +59,7 @@ TEST(command_line, a_wrong_argument_is_named_on_one_line_with_exit_code_2) {
       {{"study", "--seeds", "1-2", "--shard", "0/4"}, "--shard: expected K/N, shard K of N"},
       {{"study", "--seeds", "1-2", "--shard", "5/4"}, "--shard: expected K/N"},
       {{"study", "--seeds", "1-2", "--shard", "2"}, "--shard: expected K/N"},
-      {{"study", "--seeds", "1-2", "--out", "/dev/null"},
-       "--out: \"/dev/null\" is not a folder"},
+      {{"study", "--seeds", "1-2", "--out", "/dev/null"}, "--out: \"/dev/null\" is not a folder"},
       {{"study", "--seeds", "1-2", "--out", "/no/such/folder"},
        "--out: cannot make the folder \"/no/such/folder\""},
       {{"study", "--seeds", "1-2", "--resume", "/no/such/records.jsonl"},
@@ -79,7 +75,8 @@ TEST(command_line, a_wrong_argument_is_named_on_one_line_with_exit_code_2) {
        "--vary: population is varied twice"},
       {{"sweep", "--seeds", "1", "--zip", "--vary", "population=10,20", "--vary", "head=3"},
        "--zip: head has 1 values and population 2"},
-      {{"sweep", "--seeds", "1", "--vary", "genes=1,3", "--set", "gene_transposition_chromosomes=2"},
+      {{"sweep", "--seeds", "1", "--vary", "genes=1,3", "--set",
+        "gene_transposition_chromosomes=2"},
        "--vary: at genes=1: gene_transposition_chromosomes"},
       {{"sweep", "--seeds", "1", "--vary", "population=10,20", "--csv", "curves.csv"}, "--csv"},
       {{"merge"}, "records is required (see stackgep-lab merge --help)"},

@@ -26,11 +26,10 @@ TEST(pass_statistics, a_gene_expresses_its_root_and_the_arguments_its_functions_
     int expressed;
   };
   const row rows[] = {
-      {"uAANtuuut", 1},  // a terminal root reads nothing more
-      {"Nuuuuuuuu", 2},
-      {"ARNuuuuuu", 5},  // A(R(u), N(u))
-      {"AAtRtuutp", 6},  // A(A(R(u), t), t), gene 0 of seed 1's solution
-      {"AAAAuuuuu", 9},  // the whole gene
+      {"uAANtuuut", 1},                    // a terminal root reads nothing more
+      {"Nuuuuuuuu", 2}, {"ARNuuuuuu", 5},  // A(R(u), N(u))
+      {"AAtRtuutp", 6},                    // A(A(R(u), t), t), gene 0 of seed 1's solution
+      {"AAAAuuuuu", 9},                    // the whole gene
       {"CpAAAuuut", 2},
   };
   for (const row& r : rows) {

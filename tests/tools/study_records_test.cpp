@@ -107,10 +107,10 @@ TEST(study_records, records_that_cannot_make_the_outputs_are_refused) {
                       "--records", "all.jsonl"})
                 .exit_code,
             0);
-  ASSERT_EQ(run_tool({"study", "--seeds", "1-2", "--no-generation-table", "--records",
-                      "other.jsonl"})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      run_tool({"study", "--seeds", "1-2", "--no-generation-table", "--records", "other.jsonl"})
+          .exit_code,
+      0);
   std::vector<std::string> lines = lines_of(read_file("all.jsonl"));
   std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
     return parse_record(a).outcome.seed < parse_record(b).outcome.seed;

@@ -107,13 +107,20 @@ TEST(study_tables, have_unique_keys_and_agree_with_each_other_and_the_summary) {
   const std::vector<row> passes = csv_rows(files["generations.csv"]);
   ASSERT_EQ(starts.size(), 3u);
   ASSERT_EQ(runs.size(), 300u);
-  expect_unique(starts, [](const row& r) { return std::vector{r.at("seed")}; }, "starts");
-  expect_unique(runs, [](const row& r) { return std::vector{r.at("seed"), r.at("run")}; }, "runs");
-  expect_unique(passes,
-                [](const row& r) {
-                  return std::vector{r.at("seed"), r.at("run"), r.at("generation"), r.at("pass")};
-                },
-                "generations");
+  expect_unique(
+      starts, [](const row& r) { return std::vector{r.at("seed")}; }, "starts");
+  expect_unique(
+      runs,
+      [](const row& r) {
+        return std::vector{r.at("seed"), r.at("run")};
+      },
+      "runs");
+  expect_unique(
+      passes,
+      [](const row& r) {
+        return std::vector{r.at("seed"), r.at("run"), r.at("generation"), r.at("pass")};
+      },
+      "generations");
 
   // Seed 1 as its recorded report and the replay tell it.
   EXPECT_EQ(starts[0].at("seed"), "1");
@@ -133,7 +140,8 @@ TEST(study_tables, have_unique_keys_and_agree_with_each_other_and_the_summary) {
       general[r.at("seed")] += r.at("general") == "true" ? 1 : 0;
       EXPECT_EQ(r.at("first_perfect_chromosome").size(), 27u);
     } else {
-      EXPECT_EQ(r.at("success_generation") + r.at("first_perfect_chromosome") + r.at("general"), "");
+      EXPECT_EQ(r.at("success_generation") + r.at("first_perfect_chromosome") + r.at("general"),
+                "");
     }
   }
   for (const row& s : starts) {

@@ -20,8 +20,8 @@ setting_kind kind_of(std::string_view name) {
 using point = std::vector<std::pair<std::string, std::string>>;
 
 TEST(sweep_grid, the_points_are_the_product_of_the_lists_or_the_lists_paired) {
-  const std::vector<varied_setting> varied = {
-      parse_vary("population=10,20", kind_of), parse_vary("head=3,4,5", kind_of)};
+  const std::vector<varied_setting> varied = {parse_vary("population=10,20", kind_of),
+                                              parse_vary("head=3,4,5", kind_of)};
   const std::vector<point> product = grid_points(varied, false);
   ASSERT_EQ(product.size(), 6u);
   EXPECT_EQ(product[0], (point{{"population", "10"}, {"head", "3"}}));
@@ -37,8 +37,8 @@ TEST(sweep_grid, the_points_are_the_product_of_the_lists_or_the_lists_paired) {
   EXPECT_EQ(zipped[2], (point{{"population", "30"}, {"is_lengths", "1,1"}}));
 
   // Paired lists may repeat a value, as long as no point comes twice.
-  const std::vector<point> repeated = grid_points(
-      {parse_vary("population=10,10", kind_of), parse_vary("head=3,4", kind_of)}, true);
+  const std::vector<point> repeated =
+      grid_points({parse_vary("population=10,10", kind_of), parse_vary("head=3,4", kind_of)}, true);
   EXPECT_EQ(repeated[1], (point{{"population", "10"}, {"head", "4"}}));
 
   EXPECT_EQ(grid_points({}, false), std::vector<point>{point{}});
@@ -58,7 +58,9 @@ TEST(sweep_grid, a_mistake_in_the_grid_is_named) {
       {{"population=10,"}, false, "--vary: an empty value"},
       {{"is_lengths=1,2//3"}, false, "the lists of a list setting are separated by /"},
       {{"population=10,20,10"}, false, "--vary: population=\"10\" is given twice"},
-      {{"population=10,10", "head=3,3"}, true, "--zip: the point population=\"10\" head=\"3\" is given twice"},
+      {{"population=10,10", "head=3,3"},
+       true,
+       "--zip: the point population=\"10\" head=\"3\" is given twice"},
       {{"population=10", "population=20"}, false, "--vary: population is varied twice"},
       {{"population=10,20", "head=3"}, true, "--zip: head has 1 values and population 2"},
   };

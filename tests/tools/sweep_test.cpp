@@ -13,8 +13,8 @@ namespace stackgep::lab::testing {
 namespace {
 
 // Four points, population by head, a few of whose runs succeed.
-const std::vector<std::string> small_settings = {"--set", "runs=4", "--set", "generations=30",
-                                                 "--seeds", "1-3", "--quiet"};
+const std::vector<std::string> small_settings = {"--set",   "runs=4", "--set",  "generations=30",
+                                                 "--seeds", "1-3",    "--quiet"};
 
 lab_run run_sweep(std::vector<std::string> more) {
   std::vector<std::string> arguments = {"sweep", "--vary", "population=10,20", "--vary",
@@ -90,8 +90,8 @@ TEST(sweep, a_point_of_a_sweep_is_the_study_of_its_settings) {
 
   // The point population=20, head=5 is the study of those settings, row for
   // row and figure for figure.
-  std::vector<std::string> study = {"study", "--set", "population=20", "--set", "head=5",
-                                    "--jobs", "1", "--out", "study"};
+  std::vector<std::string> study = {"study",  "--set", "population=20", "--set", "head=5",
+                                    "--jobs", "1",     "--out",         "study"};
   study.insert(study.end(), small_settings.begin(), small_settings.end());
   const lab_run alone = run_tool(study);
   ASSERT_EQ(alone.exit_code, 0) << alone.error;

@@ -98,8 +98,8 @@ overlap_count count_overlaps(std::span<const cycle_stretch> stretches) {
   std::vector<placed> order;
   order.reserve(stretches.size());
   for (const cycle_stretch& stretch : stretches) {
-    order.push_back({static_cast<std::int64_t>(cycle_distance(0, stretch.seed)),
-                     clipped(stretch.draws)});
+    order.push_back(
+        {static_cast<std::int64_t>(cycle_distance(0, stretch.seed)), clipped(stretch.draws)});
   }
   std::sort(order.begin(), order.end(),
             [](const placed& a, const placed& b) { return a.place < b.place; });
@@ -137,8 +137,8 @@ overlap_count count_overlaps_pairwise(std::span<const cycle_stretch> stretches) 
   for (std::size_t i = 0; i < stretches.size(); ++i) {
     for (std::size_t j = i + 1; j < stretches.size(); ++j) {
       const std::uint32_t ahead = cycle_distance(stretches[i].seed, stretches[j].seed);
-      const std::uint64_t shared = shared_states(ahead, clipped(stretches[i].draws),
-                                                 clipped(stretches[j].draws));
+      const std::uint64_t shared =
+          shared_states(ahead, clipped(stretches[i].draws), clipped(stretches[j].draws));
       if (shared > 0) {
         ++count.overlapping_pairs;
         count.same_seed_pairs += ahead == 0 ? 1 : 0;

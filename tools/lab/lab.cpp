@@ -15,13 +15,13 @@
 #include "tools/lab/descriptor_stream.hpp"
 #include "tools/lab/evaluate.hpp"
 #include "tools/lab/explain.hpp"
+#include "tools/lab/generator_cycle.hpp"
 #include "tools/lab/output_file.hpp"
 #include "tools/lab/plot.hpp"
 #include "tools/lab/progress.hpp"
 #include "tools/lab/quoting.hpp"
 #include "tools/lab/replay.hpp"
 #include "tools/lab/report_output.hpp"
-#include "tools/lab/generator_cycle.hpp"
 #include "tools/lab/seed_list.hpp"
 #include "tools/lab/settings_file.hpp"
 #include "tools/lab/study.hpp"
@@ -189,10 +189,10 @@ int run_study_command(const study_arguments& arguments, bool sweep, const lab_st
   if (sweep && varied.empty()) {
     throw usage_error("--vary is required: a setting and its values, NAME=V1,V2,...");
   }
-  study_plan plan = make_plan(sweep ? "sweep" : "study",
-                              seed_list::parse(arguments.seeds, "--seeds"),
-                              settings_of(arguments.settings), varied, arguments.zip,
-                              parse_evaluation(arguments.evaluation));
+  study_plan plan =
+      make_plan(sweep ? "sweep" : "study", seed_list::parse(arguments.seeds, "--seeds"),
+                settings_of(arguments.settings), varied, arguments.zip,
+                parse_evaluation(arguments.evaluation));
   plan.generation_table = !arguments.no_generation_table;
   session_options options;
   options.jobs = parse_jobs(arguments.jobs);
@@ -221,8 +221,7 @@ int run_seeds(const seeds_arguments& arguments, const lab_streams& streams) {
   }
   if (arguments.count.empty() || count < 1 || count > most_spread_seeds) {
     throw usage_error("--count: expected a number of seeds 1.." +
-                      std::to_string(most_spread_seeds) + ", got " +
-                      quoted_text(arguments.count));
+                      std::to_string(most_spread_seeds) + ", got " + quoted_text(arguments.count));
   }
   const std::uint32_t first = parse_seed(arguments.first, "--first");
   const std::uint64_t spacing = cycle_length / static_cast<std::uint64_t>(count);

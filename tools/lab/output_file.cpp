@@ -270,8 +270,7 @@ std::vector<std::optional<output_target>> resolve_outputs(std::span<const output
 
 std::vector<std::optional<output_target>> resolve_outputs(
     std::initializer_list<output_request> requests, std::ostream& error) {
-  return resolve_outputs(std::span<const output_request>(requests.begin(), requests.size()),
-                         error);
+  return resolve_outputs(std::span<const output_request>(requests.begin(), requests.size()), error);
 }
 
 bool takes_standard_output(const std::vector<std::optional<output_target>>& targets) {

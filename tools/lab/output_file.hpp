@@ -78,8 +78,7 @@ struct output_request {
 [[nodiscard]] std::vector<std::optional<output_target>> resolve_outputs(
     std::initializer_list<output_request> requests, std::ostream& error);
 
-[[nodiscard]] bool takes_standard_output(
-    const std::vector<std::optional<output_target>>& targets);
+[[nodiscard]] bool takes_standard_output(const std::vector<std::optional<output_target>>& targets);
 
 class temporary_file;
 

@@ -38,7 +38,6 @@ double tick_step(double span, int most) {
   return power * 10.0;
 }
 
-
 constexpr const char* probability_colour = "#1f5fa8";
 constexpr const char* general_colour = "#7b3fa0";
 constexpr const char* effort_colour = "#b35900";
@@ -46,8 +45,8 @@ constexpr const char* best_colour = "#b03a2e";
 constexpr const char* average_colour = "#2e7d32";
 constexpr const char* dashed = " stroke-dasharray=\"6 4\"";
 // The colours of a sweep's points, taken in turn.
-constexpr std::array<const char*, 8> point_colours = {
-    "#1f5fa8", "#b03a2e", "#2e7d32", "#b35900", "#7b3fa0", "#00838f", "#6d4c41", "#c2185b"};
+constexpr std::array<const char*, 8> point_colours = {"#1f5fa8", "#b03a2e", "#2e7d32", "#b35900",
+                                                      "#7b3fa0", "#00838f", "#6d4c41", "#c2185b"};
 
 std::string coordinate(double value) {
   std::ostringstream text;
@@ -95,8 +94,7 @@ void begin_picture(std::ostream& svg, double height, const std::string& title,
       << "  <text x=\"" << coordinate(panel_left + panel_width / 2)
       << "\" y=\"26\" text-anchor=\"middle\" font-size=\"15\">" << escaped(title) << "</text>\n"
       << "  <text x=\"" << coordinate(panel_left + panel_width / 2)
-      << "\" y=\"44\" text-anchor=\"middle\" font-size=\"11\">" << escaped(subtitle)
-      << "</text>\n";
+      << "\" y=\"44\" text-anchor=\"middle\" font-size=\"11\">" << escaped(subtitle) << "</text>\n";
 }
 
 // One chart: a frame, ticks and labels on both axes, and what is drawn in it.
@@ -116,10 +114,9 @@ struct panel {
     return panel_left + (x - x_min) / (x_max - x_min) * panel_width;
   }
   [[nodiscard]] double y_of(double value) const noexcept {
-    const double share = logarithmic
-                             ? (std::log10(value) - std::log10(y_min)) /
-                                   (std::log10(y_max) - std::log10(y_min))
-                             : (value - y_min) / (y_max - y_min);
+    const double share = logarithmic ? (std::log10(value) - std::log10(y_min)) /
+                                           (std::log10(y_max) - std::log10(y_min))
+                                     : (value - y_min) / (y_max - y_min);
     return top + panel_height - share * panel_height;
   }
   [[nodiscard]] double bottom() const noexcept { return top + panel_height; }
@@ -259,9 +256,9 @@ generation_curve effort_curve(const study_result& result) {
   for (int g = 0; g < static_cast<int>(effort.size()); ++g) {
     const auto runs =
         runs_required(result.success_probability[static_cast<std::size_t>(g)], effort_confidence);
-    effort[static_cast<std::size_t>(g)] = runs ? static_cast<double>(
-                                                     evaluations_until(g, *runs, result.setup.population))
-                                               : std::numeric_limits<double>::quiet_NaN();
+    effort[static_cast<std::size_t>(g)] =
+        runs ? static_cast<double>(evaluations_until(g, *runs, result.setup.population))
+             : std::numeric_limits<double>::quiet_NaN();
   }
   return effort;
 }
@@ -300,7 +297,14 @@ std::string with_thousands(std::int64_t value) {
 void write_study_plot(const study_result& result, std::ostream& svg) {
   const double first_top = title_height + 10;
   const auto generations = static_cast<double>(result.setup.generations);
-  const panel probability{first_top, 0,     generations, 0, 1.0, 0.25, false, "generation",
+  const panel probability{first_top,
+                          0,
+                          generations,
+                          0,
+                          1.0,
+                          0.25,
+                          false,
+                          "generation",
                           "P(i), cumulative probability of success"};
   const auto [effort_low, effort_high] = decades_around(effort_curve(result));
   const panel effort{first_top + panel_height + panel_gap,
@@ -432,15 +436,9 @@ void write_sweep_plot(const study_plan& plan, std::span<const study_result> resu
                           false,
                           x_label,
                           "success probability per run"};
-  const panel curves{first_top + panel_height + panel_gap,
-                     0,
-                     generations,
-                     0,
-                     1.0,
-                     0.25,
-                     false,
-                     "generation",
-                     "P(i), cumulative probability of success"};
+  const panel curves{
+      first_top + panel_height + panel_gap,     0, generations, 0, 1.0, 0.25, false, "generation",
+      "P(i), cumulative probability of success"};
   const double legend_rows = std::ceil(points / 3.0);
   const double height = curves.bottom() + 50 + legend_rows * 18 + 20;
   begin_picture(svg, height,
@@ -467,13 +465,15 @@ void write_sweep_plot(const study_plan& plan, std::span<const study_result> resu
     const auto bar = [&](double at, const proportion_interval& interval, const char* colour,
                          const char* name) {
       svg << "  <g class=\"" << name << "\">"
-          << "<line x1=\"" << coordinate(at) << "\" y1=\"" << coordinate(probability.y_of(interval.low))
-          << "\" x2=\"" << coordinate(at) << "\" y2=\"" << coordinate(probability.y_of(interval.high))
-          << "\" stroke=\"" << colour << "\" stroke-width=\"2\"/>";
+          << "<line x1=\"" << coordinate(at) << "\" y1=\""
+          << coordinate(probability.y_of(interval.low)) << "\" x2=\"" << coordinate(at)
+          << "\" y2=\"" << coordinate(probability.y_of(interval.high)) << "\" stroke=\"" << colour
+          << "\" stroke-width=\"2\"/>";
       for (const double end : {interval.low, interval.high}) {
-        svg << "<line x1=\"" << coordinate(at - 5) << "\" y1=\"" << coordinate(probability.y_of(end))
-            << "\" x2=\"" << coordinate(at + 5) << "\" y2=\"" << coordinate(probability.y_of(end))
-            << "\" stroke=\"" << colour << "\" stroke-width=\"2\"/>";
+        svg << "<line x1=\"" << coordinate(at - 5) << "\" y1=\""
+            << coordinate(probability.y_of(end)) << "\" x2=\"" << coordinate(at + 5) << "\" y2=\""
+            << coordinate(probability.y_of(end)) << "\" stroke=\"" << colour
+            << "\" stroke-width=\"2\"/>";
       }
       svg << "</g>\n";
     };
@@ -504,8 +504,8 @@ void write_sweep_plot(const study_plan& plan, std::span<const study_result> resu
   for (int p = 0; p < points; ++p) {
     const char* colour = point_colours[static_cast<std::size_t>(p) % point_colours.size()];
     const char* dashes = (p / static_cast<int>(point_colours.size())) % 2 == 1 ? dashed : "";
-    curves.draw_steps(svg, results[static_cast<std::size_t>(p)].success_probability, colour,
-                      dashes, "success_probability_" + std::to_string(p));
+    curves.draw_steps(svg, results[static_cast<std::size_t>(p)].success_probability, colour, dashes,
+                      "success_probability_" + std::to_string(p));
     const std::string label = plan.point_label(p);
     legend_line(svg, panel_left + (p % 3) * 210, curves.bottom() + 62 + (p / 3) * 18, colour,
                 dashes, label.empty() ? "point " + std::to_string(p) : label);

@@ -40,11 +40,10 @@ seed_list seed_list::parse(std::string_view text, std::string_view option) {
     const std::string_view item = text.substr(from, comma - from);
     const std::size_t dash = item.find('-');
     range r;
-    const bool read =
-        dash == std::string_view::npos
-            ? read_clock_seed(item, r.first) && read_clock_seed(item, r.last)
-            : read_clock_seed(item.substr(0, dash), r.first) &&
-                  read_clock_seed(item.substr(dash + 1), r.last);
+    const bool read = dash == std::string_view::npos
+                          ? read_clock_seed(item, r.first) && read_clock_seed(item, r.last)
+                          : read_clock_seed(item.substr(0, dash), r.first) &&
+                                read_clock_seed(item.substr(dash + 1), r.last);
     if (!read) {
       throw wrong(item, expected);
     }

@@ -160,7 +160,8 @@ experiment_settings settings_from_json(const nlohmann::ordered_json& json) {
       throw std::invalid_argument("setting " + name + ": a whole number or a list expected");
     }
     if (set_setting(settings, name, text) != setting_text::read) {
-      throw std::invalid_argument("setting " + name + ": unknown, or " + text + " is no value of it");
+      throw std::invalid_argument("setting " + name + ": unknown, or " + text +
+                                  " is no value of it");
     }
   }
   return settings;

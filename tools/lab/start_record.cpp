@@ -256,8 +256,7 @@ void record_store::scan(const std::string& path, const std::string& shown) {
       try {
         plan_ = study_plan::from_json(head["plan"]);
       } catch (const std::invalid_argument& error) {
-        throw usage_error(named(shown, line_number) + " holds no plan of a study: " +
-                          error.what());
+        throw usage_error(named(shown, line_number) + " holds no plan of a study: " + error.what());
       }
       plan_text_ = plan_->to_json().dump();
     }
@@ -311,8 +310,7 @@ start_outcome record_store::load(std::int64_t index) const {
   }
 }
 
-record_writer::record_writer(const output_target& target, std::ostream& standard_output,
-                             bool& torn)
+record_writer::record_writer(const output_target& target, std::ostream& standard_output, bool& torn)
     : target_(target) {
   torn = false;
   if (target_.kind == target_kind::standard_output) {
@@ -338,11 +336,13 @@ record_writer::record_writer(const output_target& target, std::ostream& standard
   off_t end = status.st_size;
   std::array<char, 4096> block{};
   while (end > 0) {
-    const off_t from = end > static_cast<off_t>(block.size()) ? end - static_cast<off_t>(block.size()) : 0;
-    const ssize_t read = ::pread(descriptor_, block.data(), static_cast<std::size_t>(end - from), from);
+    const off_t from =
+        end > static_cast<off_t>(block.size()) ? end - static_cast<off_t>(block.size()) : 0;
+    const ssize_t read =
+        ::pread(descriptor_, block.data(), static_cast<std::size_t>(end - from), from);
     if (read != end - from) {
-      throw io_error(target_.option + ": reading " + quoted_text(target_.argument) + " failed: " +
-                     (read < 0 ? std::strerror(errno) : "it changed while read"));
+      throw io_error(target_.option + ": reading " + quoted_text(target_.argument) +
+                     " failed: " + (read < 0 ? std::strerror(errno) : "it changed while read"));
     }
     for (off_t i = end - 1; i >= from; --i) {
       if (block[static_cast<std::size_t>(i - from)] == '\n') {
@@ -376,10 +376,10 @@ void record_writer::append(std::string_view line) {
   // An interruption waits until the line is written whole.
   const auto held = hold_off_interruption();
   const auto failed = [this](const std::string& reason) {
-    throw io_error(target_.option + ": writing " +
-                   (target_.argument == "-" ? std::string("standard output")
-                                            : quoted_text(target_.argument)) +
-                   " failed: " + reason);
+    throw io_error(
+        target_.option + ": writing " +
+        (target_.argument == "-" ? std::string("standard output") : quoted_text(target_.argument)) +
+        " failed: " + reason);
   };
   if (standard_output_ != nullptr) {
     standard_output_->write(line.data(), static_cast<std::streamsize>(line.size()));
@@ -389,8 +389,8 @@ void record_writer::append(std::string_view line) {
     return;
   }
   struct stat status {};
-  const bool regular = target_.kind == target_kind::regular_file &&
-                       ::fstat(descriptor_, &status) == 0;
+  const bool regular =
+      target_.kind == target_kind::regular_file && ::fstat(descriptor_, &status) == 0;
   std::size_t written = 0;
   while (written < line.size()) {
     const ssize_t result = ::write(descriptor_, line.data() + written, line.size() - written);

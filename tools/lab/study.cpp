@@ -57,7 +57,8 @@ class start_recorder : public pass_observer {
           {pass.run_index, pass.generation_index, again ? outcome_.passes.back().pass + 1 : 0,
            pass.outcome,
            statistics_of_pass(pass.scores.fitness_values, pass.population.symbols(),
-                              shape_of(experiment_), static_cast<double>(experiment_.max_fitness))});
+                              shape_of(experiment_),
+                              static_cast<double>(experiment_.max_fitness))});
     }
   }
 
@@ -69,7 +70,8 @@ class start_recorder : public pass_observer {
     run_outcome run;
     run.success_generation = success_generation(records, experiment_);
     run.first_perfect = first_perfect_chromosome(records, experiment_);
-    run.general = run.first_perfect && surveys_for(experiment_).survey(*run.first_perfect).general();
+    run.general =
+        run.first_perfect && surveys_for(experiment_).survey(*run.first_perfect).general();
     outcome_.runs.push_back(std::move(run));
     generation_totals& totals = outcome_.generations;
     for (std::size_t g = 0; g < reached_.size(); ++g) {
@@ -179,7 +181,8 @@ start_outcome study_program_start(std::uint32_t seed, const experiment& e, evalu
   outcome.seed = seed;
   outcome.runs.reserve(static_cast<std::size_t>(e.runs));
   if (detail == start_detail::passes) {
-    outcome.passes.reserve(static_cast<std::size_t>(e.runs) * static_cast<std::size_t>(e.generations));
+    outcome.passes.reserve(static_cast<std::size_t>(e.runs) *
+                           static_cast<std::size_t>(e.generations));
   }
   start_recorder recorder(outcome, e, detail);
   std::istringstream answer("y\n");
@@ -222,9 +225,8 @@ void run_starts(const start_schedule& schedule, int jobs, const start_hooks& hoo
     }
   };
 
-  const auto thread_count =
-      static_cast<int>(std::min<std::int64_t>(std::max(jobs, 1), std::max<std::int64_t>(
-                                                                     schedule.count, 1)));
+  const auto thread_count = static_cast<int>(
+      std::min<std::int64_t>(std::max(jobs, 1), std::max<std::int64_t>(schedule.count, 1)));
   std::vector<std::thread> threads;
   for (int t = 1; t < thread_count; ++t) {
     threads.emplace_back(work);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <variant>
 #include <stdexcept>
+#include <variant>
 
 #include "tools/lab/arguments.hpp"
 #include "tools/lab/quoting.hpp"
@@ -76,8 +76,7 @@ std::string study_plan::point_label(int point) const {
   std::string label;
   const study_point& at = points[static_cast<std::size_t>(point)];
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    if (!varied.empty() &&
-        std::find(varied.begin(), varied.end(), columns[c]) == varied.end()) {
+    if (!varied.empty() && std::find(varied.begin(), varied.end(), columns[c]) == varied.end()) {
       continue;
     }
     label += (label.empty() ? "" : ", ") + columns[c] + "=" + at.column_values[c];

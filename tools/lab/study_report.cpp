@@ -218,7 +218,8 @@ std::string study_text(const study_result& result) {
 }
 
 void write_study_csv(const study_result& result, std::ostream& csv) {
-  csv << "# stackgep-lab study: " << result.seeds.description() << ", " << evaluation_name(result.mode) << " evaluation\n";
+  csv << "# stackgep-lab study: " << result.seeds.description() << ", "
+      << evaluation_name(result.mode) << " evaluation\n";
   csv << "# settings: " << every_setting_text(result.setup) << "\n";
   csv << "series,x,value\n";
   for (std::size_t s = 0; s < result.success_rates.size(); ++s) {

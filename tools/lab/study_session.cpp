@@ -29,7 +29,7 @@ constexpr int most_missing_named = 5;
 
 // The files of --out DIR, in the order of the requests below.
 constexpr std::array<const char*, 8> folder_files = {
-    "starts.csv",  "starts.jsonl",      "runs.csv",     "runs.jsonl",
+    "starts.csv",      "starts.jsonl",      "runs.csv",     "runs.jsonl",
     "generations.csv", "generations.jsonl", "summary.json", "plot.svg"};
 
 enum request_slot : std::size_t {
@@ -101,8 +101,8 @@ struct session_files {
   bool text_aside = false;  // an output takes standard output
 };
 
-void resolve_session(session_files& files, const study_plan& plan,
-                     const session_outputs& outputs, bool with_records, std::ostream& error) {
+void resolve_session(session_files& files, const study_plan& plan, const session_outputs& outputs,
+                     bool with_records, std::ostream& error) {
   if (plan.command == "sweep" && outputs.csv) {
     throw usage_error(
         "--csv: the long table of curves is a study's; a sweep's tables are written by --out");
@@ -135,10 +135,9 @@ void resolve_session(session_files& files, const study_plan& plan,
   if (const std::optional<output_target>& records = files.targets[slot_records];
       records && holds_content(*records) &&
       !(outputs.resume && same_file(*outputs.resume, *records))) {
-    throw usage_error(
-        records->option + ": " + quoted_text(records->argument) +
-        " holds the records of an earlier run; go on with them by --resume " +
-        quoted_text(records->argument) + ", or give the records another file");
+    throw usage_error(records->option + ": " + quoted_text(records->argument) +
+                      " holds the records of an earlier run; go on with them by --resume " +
+                      quoted_text(records->argument) + ", or give the records another file");
   }
   files.text_aside = takes_standard_output(files.targets);
 }
@@ -182,7 +181,8 @@ class session_outputs_writer {
   void finish() {
     std::vector<study_result> results;
     for (std::size_t p = 0; p < totals_.size(); ++p) {
-      results.push_back(summarize_study(plan_.seeds, totals_[p], experiments_[p], plan_.evaluation));
+      results.push_back(
+          summarize_study(plan_.seeds, totals_[p], experiments_[p], plan_.evaluation));
     }
     const overlap_count overall = count_overlaps(stretches_);
     const bool sweep = plan_.command == "sweep";
@@ -284,9 +284,8 @@ int run_session(const study_plan& plan, const session_options& options,
       to_run += resumed->holds(schedule.index_at(p)) ? 0 : 1;
     }
   }
-  const start_detail detail = plan.generation_table && (records || outputs.out)
-                                  ? start_detail::passes
-                                  : start_detail::runs;
+  const start_detail detail =
+      plan.generation_table && (records || outputs.out) ? start_detail::passes : start_detail::runs;
   const std::string plan_text = plan.to_json().dump();
 
   std::optional<progress_line> line;
@@ -375,8 +374,8 @@ int merge_records(const std::vector<std::string>& records, bool allow_missing,
   resolve_session(files, plan, outputs, false, streams.error);
   tell_torn(store, streams.error);
   if (missing > 0) {
-    streams.error << tool_name << ": note: " << missing << " of the "
-                  << plan.start_count() << " program starts are not recorded; the outputs "
+    streams.error << tool_name << ": note: " << missing << " of the " << plan.start_count()
+                  << " program starts are not recorded; the outputs "
                   << "hold the " << store.size() << " that are\n";
   }
   const shard_choice whole;

@@ -10,9 +10,10 @@ namespace stackgep::lab {
 varied_setting parse_vary(std::string_view text, const setting_kinds& kinds) {
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos || equals == 0) {
-    throw usage_error("--vary: expected NAME=V1,V2,... (names and values: stackgep-lab "
-                      "settings), got " +
-                      quoted_text(text));
+    throw usage_error(
+        "--vary: expected NAME=V1,V2,... (names and values: stackgep-lab "
+        "settings), got " +
+        quoted_text(text));
   }
   varied_setting varied;
   varied.name = std::string(text.substr(0, equals));

@@ -9,18 +9,23 @@ namespace {
 // The columns of each table after the settings.
 const std::vector<std::string>& own_columns(table_kind kind) {
   static const std::vector<std::string> starts = {
-      "seed", "completed_runs", "successful_runs", "success_rate", "general_runs", "draws", "end_state"};
-  static const std::vector<std::string> runs = {"seed",
-                                                "run",
-                                                "success",
-                                                "success_generation",
-                                                "first_perfect_chromosome",
-                                                "general"};
-  static const std::vector<std::string> generations = {
-      "seed",           "run",          "generation",     "pass",
-      "outcome",        "fitness_min",  "fitness_median", "fitness_max",
-      "fitness_mean",   "fitness_sd",   "perfect_count",  "distinct_chromosomes",
-      "mean_expressed_size"};
+      "seed",         "completed_runs", "successful_runs", "success_rate",
+      "general_runs", "draws",          "end_state"};
+  static const std::vector<std::string> runs = {
+      "seed", "run", "success", "success_generation", "first_perfect_chromosome", "general"};
+  static const std::vector<std::string> generations = {"seed",
+                                                       "run",
+                                                       "generation",
+                                                       "pass",
+                                                       "outcome",
+                                                       "fitness_min",
+                                                       "fitness_median",
+                                                       "fitness_max",
+                                                       "fitness_mean",
+                                                       "fitness_sd",
+                                                       "perfect_count",
+                                                       "distinct_chromosomes",
+                                                       "mean_expressed_size"};
   switch (kind) {
     case table_kind::starts:
       return starts;
