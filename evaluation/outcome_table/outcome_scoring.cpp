@@ -143,14 +143,103 @@ int chromosome_points_wide(const population_store& population, int k, int genes,
 
 STACKGEP_WIDE_VECTORS_END
 
+STACKGEP_AVX2_VECTORS_BEGIN
+
+// The bytes of a 64-byte table at sixteen indexes below 64: each 128-bit
+// half of the two 32-byte halves of the table is looked up by a byte shuffle
+// (which reads the low four bits of an index), then bit 5 of the index
+// chooses between the table's halves and bit 4 between the quarters.
+__m128i bytes_at(const std::uint8_t* table, __m128i indexes) noexcept {
+  const __m256i both = _mm256_broadcastsi128_si256(indexes);
+  const __m256i low =
+      _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(table)), both);
+  const __m256i high =
+      _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(table + 32)), both);
+  const __m256i half = _mm256_blendv_epi8(low, high, _mm256_slli_epi16(both, 2));
+  return _mm_blendv_epi8(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1),
+                         _mm_slli_epi16(indexes, 3));
+}
+
+// As chromosome_points, sixteen cases in the byte lanes of one 128-bit
+// register, up to four registers. Lanes past the last case hold 0 and are
+// cleared after every lookup, so they never read as unknown.
+int chromosome_points_avx2(const population_store& population, int k, int genes,
+                           gene_outcome_row* const* rows, case_states cases,
+                           int iteration_limit) noexcept {
+  constexpr int lanes = 16;
+  const int case_count = static_cast<int>(cases.size());
+  const int parts = (case_count + lanes - 1) / lanes;
+  alignas(16) std::array<std::uint8_t, wide_case_limit> known{};
+  for (int c = 0; c < case_count; ++c) {
+    known[static_cast<std::size_t>(c)] = cases[static_cast<std::size_t>(c)];
+  }
+  alignas(16) std::array<std::uint8_t, wide_case_limit> in_use{};
+  for (int c = 0; c < case_count; ++c) {
+    in_use[static_cast<std::size_t>(c)] = 0xFF;
+  }
+  __m128i states[wide_case_limit / lanes];
+  __m128i case_lanes[wide_case_limit / lanes];
+  for (int p = 0; p < parts; ++p) {
+    states[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(known.data() + lanes * p));
+    case_lanes[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(in_use.data() + lanes * p));
+  }
+  const __m128i unknown_bit = _mm_set1_epi8(0x40);
+  __m128i next[wide_case_limit / lanes];
+  for (int j = 0; j < genes; ++j) {
+    gene_outcome_row& row = *rows[j];
+    __m128i seen = _mm_setzero_si128();
+    for (int p = 0; p < parts; ++p) {
+      next[p] = _mm_and_si128(bytes_at(row.next.data(), states[p]), case_lanes[p]);
+      seen = _mm_or_si128(seen, next[p]);
+    }
+    if (_mm_testz_si128(seen, unknown_bit) == 0) {
+      for (int p = 0; p < parts; ++p) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(known.data() + lanes * p), states[p]);
+      }
+      fill_gene_row(population, k, j, row,
+                    case_states(known.data(), static_cast<std::size_t>(case_count)),
+                    iteration_limit);
+      for (int p = 0; p < parts; ++p) {
+        next[p] = _mm_and_si128(bytes_at(row.next.data(), states[p]), case_lanes[p]);
+      }
+    }
+    for (int p = 0; p < parts; ++p) {
+      states[p] = next[p];
+    }
+  }
+  __m128i sums = _mm_setzero_si128();
+  for (int p = 0; p < parts; ++p) {
+    const __m128i points =
+        _mm_and_si128(bytes_at(points_as_bytes().points.data(), states[p]), case_lanes[p]);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(points, _mm_setzero_si128()));
+  }
+  return _mm_cvtsi128_si32(sums) + _mm_extract_epi32(sums, 2);
+}
+
+STACKGEP_AVX2_VECTORS_END
+
+// The points of chromosome k by the form of `path`.
+int chromosome_points_on(vector_path path, const population_store& population, int k, int genes,
+                         gene_outcome_row* const* rows, case_states cases,
+                         int iteration_limit) noexcept {
+  if (path == vector_path::avx512) {
+    return chromosome_points_wide(population, k, genes, rows, cases, iteration_limit);
+  }
+  if (path == vector_path::avx2) {
+    return chromosome_points_avx2(population, k, genes, rows, cases, iteration_limit);
+  }
+  return chromosome_points(population, k, genes, rows, cases, iteration_limit);
+}
+
 }  // namespace
 
-outcome_scorer::outcome_scorer(const experiment& e)
-    : population_(e.population),
+outcome_scorer::outcome_scorer(const experiment& e, vector_path path)
+    : path_(path),
+      population_(e.population),
       genes_(e.genes),
       iteration_limit_(e.iteration_limit),
       cache_(e.gene_total),
-      key_maker_(e),
+      key_maker_(e, path),
       keys_(static_cast<std::size_t>(e.gene_total)),
       rows_(static_cast<std::size_t>(e.gene_total)) {}
 
@@ -170,15 +259,16 @@ void outcome_scorer::score(const population_store& population, case_states cases
     rows_[static_cast<std::size_t>(g)] = &cache_.row_for(keys_[static_cast<std::size_t>(g)]);
     __builtin_prefetch(rows_[static_cast<std::size_t>(g)]);
   }
-  const bool wide = wide_vectors_available() && static_cast<int>(cases.size()) <= wide_case_limit;
+  // The vector forms take at most 64 cases.
+  const vector_path path =
+      static_cast<int>(cases.size()) <= wide_case_limit ? path_ : vector_path::none;
   for (int k = 0; k < population_; ++k) {
     gene_outcome_row* const* genes = rows_.data() + k * genes_;
     // Whole points summed as integers: every partial sum is a small integer
     // that a double holds exactly, so this is the same value as adding them
     // one by one as doubles.
     const int points_sum =
-        wide ? chromosome_points_wide(population, k, genes_, genes, cases, iteration_limit_)
-             : chromosome_points(population, k, genes_, genes, cases, iteration_limit_);
+        chromosome_points_on(path, population, k, genes_, genes, cases, iteration_limit_);
     enter_fitness(scores, k, static_cast<double>(points_sum));
   }
 }

@@ -65,7 +65,11 @@ TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_
     auto copies = std::make_unique<case_copies>(e);
     auto expression = std::make_unique<expression_areas>(e);
     auto do_until = std::make_unique<do_until_areas>(e);
-    outcome_scorer scorer(e);
+    // A scorer for the forms of every path the processor has.
+    std::vector<std::unique_ptr<outcome_scorer>> scorers;
+    for (const vector_path path : processor_paths()) {
+      scorers.push_back(std::make_unique<outcome_scorer>(e, path));
+    }
     for (int round = 0; round < 20; ++round) {
       population_store population(e);
       draw_population(random, e, population);
@@ -89,11 +93,14 @@ TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_
 
       std::vector<std::uint8_t> states(cases.size());
       states_of_cases(cases, states);
-      fitness_scores tabled(e.population);
-      scorer.score(population, states, tabled);
-      ASSERT_EQ(tabled.fitness_values, expected.fitness_values) << "round " << round;
-      ASSERT_EQ(tabled.best_index, expected.best_index);
-      ASSERT_EQ(tabled.best_fitness, expected.best_fitness);
+      for (std::size_t p = 0; p < scorers.size(); ++p) {
+        SCOPED_TRACE(vector_path_name(processor_paths()[p]));
+        fitness_scores tabled(e.population);
+        scorers[p]->score(population, states, tabled);
+        ASSERT_EQ(tabled.fitness_values, expected.fitness_values) << "round " << round;
+        ASSERT_EQ(tabled.best_index, expected.best_index);
+        ASSERT_EQ(tabled.best_fitness, expected.best_fitness);
+      }
     }
   }
 }
