@@ -186,23 +186,24 @@ __m256i bytes_at(const std::uint8_t* table, __m256i indexes) noexcept {
 }
 
 // As chromosome_points, sixteen cases in the byte lanes of each half of a
-// 256-bit register (both halves alike), up to four registers. Lanes past the
+// 256-bit register (both halves alike), in `parts` registers. Lanes past the
 // last case hold 0 and are cleared after every lookup, so they never read as
-// unknown.
+// unknown. The number of registers is a constant, so that the states stay in
+// registers.
+template <int parts>
 int chromosome_points_avx2(const population_store& population, int k, int genes,
                            gene_outcome_row* const* rows, case_states cases,
                            const padded_cases& padded, int iteration_limit) noexcept {
   constexpr int lanes = 16;
   const int case_count = static_cast<int>(cases.size());
-  const int parts = (case_count + lanes - 1) / lanes;
-  __m256i states[wide_case_limit / lanes];
-  __m256i case_lanes[wide_case_limit / lanes];
+  __m256i states[parts];
+  __m256i case_lanes[parts];
   for (int p = 0; p < parts; ++p) {
     states[p] = doubled(padded.states.data() + lanes * p);
     case_lanes[p] = doubled(padded.in_use.data() + lanes * p);
   }
   const __m256i unknown_bit = _mm256_set1_epi8(0x40);
-  __m256i next[wide_case_limit / lanes];
+  __m256i next[parts];
   for (int j = 0; j < genes; ++j) {
     gene_outcome_row& row = *rows[j];
     __m256i seen = _mm256_setzero_si256();
@@ -245,7 +246,23 @@ int chromosome_points_on(vector_path path, const population_store& population, i
     return chromosome_points_wide(population, k, genes, rows, cases, iteration_limit);
   }
   if (path == vector_path::avx2) {
-    return chromosome_points_avx2(population, k, genes, rows, cases, padded, iteration_limit);
+    // Sixteen cases a register, at most 64 cases.
+    static_assert(wide_case_limit == 4 * 16);
+    switch ((cases.size() + 15) / 16) {
+      case 0:
+      case 1:
+        return chromosome_points_avx2<1>(population, k, genes, rows, cases, padded,
+                                         iteration_limit);
+      case 2:
+        return chromosome_points_avx2<2>(population, k, genes, rows, cases, padded,
+                                         iteration_limit);
+      case 3:
+        return chromosome_points_avx2<3>(population, k, genes, rows, cases, padded,
+                                         iteration_limit);
+      default:
+        return chromosome_points_avx2<4>(population, k, genes, rows, cases, padded,
+                                         iteration_limit);
+    }
   }
   return chromosome_points(population, k, genes, rows, cases, iteration_limit);
 }

@@ -36,7 +36,7 @@ TEST(outcome_scoring, points_of_a_state_are_the_points_of_its_stacks) {
 // Scores populations both ways: by running the interpreter on every chromosome
 // and case, and through the outcome cache; in the classic experiment and in
 // others whose shapes take the vector paths' other sizes (more cases than
-// sixteen, more than 64) and the scalar paths.
+// sixteen, than 32, than 48, than 64) and the scalar paths.
 TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_on_every_case) {
   struct shape {
     int population;
@@ -48,6 +48,7 @@ TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_
   const shape shapes[] = {
       {30, 3, 4, 9, 20},
       {12, 1, 2, 20, 20},
+      {16, 2, 5, 39, 20},
       {40, 5, 8, 63, 5},
       {20, 2, 6, 70, 20},
   };
