@@ -1,8 +1,8 @@
 // The runs of draws a generation makes, drawn one raw draw at a time, by the
-// scalar routines and by the wide vector routines (skipped where the
-// processor lacks them): nine case stacks of nine distinct letters, twenty
-// distinct chromosomes for gene recombination, thirty wheel spins and sixty
-// mutation symbols.
+// scalar routines and by the vector routines of the path in use (set
+// STACKGEP_VECTORS=avx2 for the 256-bit ones; skipped on the scalar path): nine case stacks of nine
+// distinct letters, twenty distinct chromosomes for gene recombination, thirty wheel spins and
+// sixty mutation symbols.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -21,8 +21,8 @@ enum class way { one_by_one, scalar, wide };
 constexpr way ways[] = {way::one_by_one, way::scalar, way::wide};
 
 bool skipped(benchmark::State& state, way w) {
-  if (w == way::wide && !wide_vectors_available()) {
-    state.SkipWithError("no wide vectors on this processor");
+  if (w == way::wide && vectors_in_use() == vector_path::none) {
+    state.SkipWithError("no vector path in use");
     return true;
   }
   return false;

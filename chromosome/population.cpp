@@ -1,6 +1,7 @@
 #include "chromosome/population.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -54,7 +55,82 @@ bool rebuild_valid_symbols_wide(std::span<const int> codes, std::span<char> symb
 
 STACKGEP_WIDE_VECTORS_END
 
+// The symbol of every code 0..15 as a byte, for a byte shuffle.
+struct alignas(16) symbol_bytes {
+  std::array<char, 16> by_code{};
+};
+constexpr symbol_bytes symbols_by_code = [] {
+  static_assert(code_count + 1 <= 16, "the code table fits one 128-bit register");
+  symbol_bytes table;
+  for (int code = 0; code <= code_count; ++code) {
+    table.by_code[static_cast<std::size_t>(code)] = symbol_by_code[static_cast<std::size_t>(code)];
+  }
+  return table;
+}();
+
+STACKGEP_AVX2_VECTORS_BEGIN
+
+// Thirty-two codes at a time, checked, narrowed to bytes in order and looked
+// up by a byte shuffle; the codes after the last block of 32 one by one.
+// Returns false, having written nothing, when some code lies outside
+// 1..code_count.
+bool rebuild_valid_symbols_avx2(std::span<const int> codes, std::span<char> symbols) noexcept {
+  const int length = static_cast<int>(codes.size());
+  const int whole = length - length % 32;
+  const int* from = codes.data();
+  const __m256i one = _mm256_set1_epi32(1);
+  // The largest code - 1, taken as unsigned, so that a code of 0 or below
+  // counts as larger than every valid one.
+  __m256i largest = _mm256_setzero_si256();
+  for (int n = 0; n < whole; n += 8) {
+    largest = _mm256_max_epu32(
+        largest,
+        _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n)), one));
+  }
+  const __m256i last_valid = _mm256_set1_epi32(code_count - 1);
+  const unsigned vector_invalid = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(
+                                      _mm256_min_epu32(largest, last_valid), largest))) ^
+                                  0xFFFFFFFFu;
+  unsigned tail_invalid = 0;
+  for (int n = whole; n < length; ++n) {
+    tail_invalid |=
+        static_cast<unsigned>(from[n] - 1) >= static_cast<unsigned>(code_count) ? 1u : 0u;
+  }
+  if ((vector_invalid | tail_invalid) != 0) {
+    return false;
+  }
+  const __m256i table = _mm256_broadcastsi128_si256(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(symbols_by_code.by_code.data())));
+  const __m256i byte_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  char* out = symbols.data();
+  for (int n = 0; n < whole; n += 32) {
+    __m256i block[4];
+    for (int q = 0; q < 4; ++q) {
+      block[q] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n + 8 * q));
+    }
+    const __m256i bytes =
+        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(_mm256_packus_epi32(block[0], block[1]),
+                                                        _mm256_packus_epi32(block[2], block[3])),
+                                    byte_order);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm256_shuffle_epi8(table, bytes));
+  }
+  for (int n = whole; n < length; ++n) {
+    out[n] = symbols_by_code.by_code[static_cast<std::size_t>(from[n])];
+  }
+  return true;
+}
+
+STACKGEP_AVX2_VECTORS_END
+
 }  // namespace
+
+bool vector_symbols_of_valid_codes(vector_path path, std::span<const int> codes,
+                                   std::span<char> symbols) noexcept {
+  if (path == vector_path::avx512) {
+    return rebuild_valid_symbols_wide(codes, symbols);
+  }
+  return rebuild_valid_symbols_avx2(codes, symbols);
+}
 
 population_store::population_store(const experiment& e)
     : gene_length_(e.gene_length),
@@ -68,7 +144,8 @@ void population_store::clear() noexcept {
 }
 
 void population_store::rebuild_symbols() noexcept {
-  if (wide_vectors_available() && rebuild_valid_symbols_wide(codes_, symbols_)) {
+  if (const vector_path path = vectors_in_use();
+      path != vector_path::none && vector_symbols_of_valid_codes(path, codes_, symbols_)) {
     return;
   }
   const int population_length = static_cast<int>(codes_.size());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chromosome/alphabet.hpp"
+#include "platform/wide_vectors.hpp"
 #include "settings/experiment.hpp"
 
 namespace stackgep {
@@ -20,6 +21,13 @@ using const_population_codes = std::span<const int>;
 // The symbols of a chromosome, of a gene, of the population.
 using chromosome_symbols = std::span<const char>;
 using gene_symbols = std::span<const char>;
+
+// The symbols of codes that all lie in 1..code_count, by the vector form of
+// `path` (avx2 or avx512, one the processor has); false, having written
+// nothing, when some code lies outside. The population store makes its
+// symbols here on a vector path.
+[[nodiscard]] bool vector_symbols_of_valid_codes(vector_path path, std::span<const int> codes,
+                                                 std::span<char> symbols) noexcept;
 
 class population_store {
  public:

@@ -103,11 +103,40 @@ void select_rows_wide(const int* padded_wheel, int padded_length, int population
 
 STACKGEP_WIDE_VECTORS_END
 
+STACKGEP_AVX2_VECTORS_BEGIN
+
+// As select_rows_wide, eight bounds and eight codes at a time.
+void select_rows_avx2(const int* padded_wheel, int padded_length, int population, const int* spins,
+                      const int* old, int* rows, int length) noexcept {
+  const __m256i rest =
+      _mm256_cmpgt_epi32(_mm256_set1_epi32(length % 8), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  for (int k = 0; k < population; ++k) {
+    const __m256i spin = _mm256_set1_epi32(spins[k]);
+    int below = 0;
+    for (int first = 0; first < padded_length; first += 8) {
+      const __m256i bounds =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded_wheel + first));
+      below += static_cast<int>(_mm_popcnt_u32(static_cast<unsigned>(
+          _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(spin, bounds))))));
+    }
+    const int* from = old + (below < population ? below : population - 1) * length;
+    int* to = rows + k * length;
+    int n = 0;
+    for (; n + 8 <= length; n += 8) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n)));
+    }
+    _mm256_maskstore_epi32(to + n, rest, _mm256_maskload_epi32(from + n, rest));
+  }
+}
+
+STACKGEP_AVX2_VECTORS_END
+
 }  // namespace
 
 void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
                         random_generator& random, const experiment& e, population_codes codes,
-                        breeding_areas& areas) noexcept {
+                        breeding_areas& areas, vector_path path) noexcept {
   const std::span<int> wheel(areas.wheel.data(), static_cast<std::size_t>(e.population));
   build_roulette_wheel(scores.fitness_values, statistics.average_fitness,
                        statistics.relative_fitness_sum, e.wheel_size, areas.shares, wheel);
@@ -121,8 +150,13 @@ void select_by_roulette(const fitness_scores& scores, const generation_statistic
   const int* old = areas.population_copy.data();
   const int* spins = areas.spins.data();
   int* rows = codes.data();
-  if (wide_vectors_available() && population <= counted_wheel) {
+  if (path == vector_path::avx512 && population <= counted_wheel) {
     select_rows_wide(areas.wheel.data(), static_cast<int>(areas.wheel.size()), population, spins,
+                     old, rows, length);
+    return;
+  }
+  if (path == vector_path::avx2 && population <= counted_wheel) {
+    select_rows_avx2(areas.wheel.data(), static_cast<int>(areas.wheel.size()), population, spins,
                      old, rows, length);
     return;
   }

@@ -9,6 +9,7 @@
 #include "evolution/breeding_areas.hpp"
 #include "evolution/run_records.hpp"
 #include "evolution/statistics.hpp"
+#include "platform/wide_vectors.hpp"
 #include "random/generator.hpp"
 
 namespace stackgep {
@@ -27,10 +28,11 @@ void build_roulette_wheel(std::span<const double> fitness_values, double average
 [[nodiscard]] int chromosome_at(std::span<const int> wheel, int spin) noexcept;
 
 // Draws a spin for every row, then fills every row with a copy of the
-// chromosome its spin selected.
+// chromosome its spin selected; the vector forms of `path` (one the processor
+// has) count the bounds and copy the rows.
 void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
                         random_generator& random, const experiment& e, population_codes codes,
-                        breeding_areas& areas) noexcept;
+                        breeding_areas& areas, vector_path path = vectors_in_use()) noexcept;
 
 // From generation 1 on: row 0 becomes the previous generation's recorded best
 // chromosome, its codes taken from the recorded symbols ("A" becomes code 4).

@@ -1,9 +1,11 @@
-// The 512-bit vector instructions that the fastest paths use, where the
-// processor has them. Code between STACKGEP_WIDE_VECTORS_BEGIN and
-// STACKGEP_WIDE_VECTORS_END is compiled for them and must only run when
-// wide_vectors_available() holds; it should use nothing but the intrinsics
-// and plain arithmetic, so that no inline function shared with the rest of
-// the program is compiled for the wider instruction set.
+// The vector instructions that the fast paths use, where the processor has
+// them. Code between STACKGEP_WIDE_VECTORS_BEGIN and STACKGEP_WIDE_VECTORS_END
+// is compiled for the 512-bit instructions and must only run on the avx512
+// path; code between STACKGEP_AVX2_VECTORS_BEGIN and STACKGEP_AVX2_VECTORS_END
+// is compiled for the 256-bit ones and runs on the avx2 path (and may on the
+// avx512 path, whose processors have them too). Both should use nothing but
+// the intrinsics and plain arithmetic, so that no inline function shared with
+// the rest of the program is compiled for a wider instruction set.
 #pragma once
 
 #include "platform/wide_vectors.hpp"
@@ -28,9 +30,16 @@
 #define STACKGEP_WIDE_VECTORS_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512cd,avx512bw,avx512vl,avx512dq,avx512vbmi,bmi,bmi2,popcnt\"))), apply_to = function)")
 // clang-format on
 #define STACKGEP_WIDE_VECTORS_END _Pragma("clang attribute pop")
+// clang-format off
+#define STACKGEP_AVX2_VECTORS_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx2,bmi,bmi2,popcnt\"))), apply_to = function)")
+// clang-format on
+#define STACKGEP_AVX2_VECTORS_END _Pragma("clang attribute pop")
 #else
 #define STACKGEP_WIDE_VECTORS_BEGIN    \
   _Pragma("GCC push_options") _Pragma( \
       "GCC target(\"avx512f,avx512cd,avx512bw,avx512vl,avx512dq,avx512vbmi,bmi,bmi2,popcnt\")")
 #define STACKGEP_WIDE_VECTORS_END _Pragma("GCC pop_options")
+#define STACKGEP_AVX2_VECTORS_BEGIN \
+  _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,bmi,bmi2,popcnt\")")
+#define STACKGEP_AVX2_VECTORS_END _Pragma("GCC pop_options")
 #endif

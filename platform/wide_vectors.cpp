@@ -64,9 +64,22 @@ const vector_choice& vector_path_in_use() noexcept {
   return choice;
 }
 
+vector_path vectors_in_use() noexcept {
+  static const vector_path path = vector_path_in_use().path;
+  return path;
+}
+
 bool wide_vectors_available() noexcept {
   static const bool available = vector_path_in_use().path == vector_path::avx512;
   return available;
+}
+
+std::vector<vector_path> processor_paths() {
+  std::vector<vector_path> paths;
+  for (int n = 0; n <= static_cast<int>(widest_processor_path()); ++n) {
+    paths.push_back(static_cast<vector_path>(n));
+  }
+  return paths;
 }
 
 }  // namespace stackgep

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stackgep {
 
@@ -35,8 +36,16 @@ struct vector_choice {
 // processor.
 [[nodiscard]] const vector_choice& vector_path_in_use() noexcept;
 
+// The path of this process (vector_path_in_use().path), for the dispatch of
+// every routine that has vector forms; read once.
+[[nodiscard]] vector_path vectors_in_use() noexcept;
+
 // Whether the 512-bit vector paths may run (platform/wide_vector_code.hpp);
 // checked once.
 [[nodiscard]] bool wide_vectors_available() noexcept;
+
+// Every path this processor can run, narrowest first: what a test of a
+// routine's vector forms runs each form on, whatever the path in use.
+[[nodiscard]] std::vector<vector_path> processor_paths();
 
 }  // namespace stackgep

@@ -1,7 +1,7 @@
 // Runs of draws of one kind, each with the same draws and the same values as
 // drawing them one at a time: a run of ranged draws and one draw per position
-// from a set of allowed values. Where the processor has 512-bit vectors they
-// are made sixteen draws at a time (random/vector_draws.hpp); otherwise draw
+// from a set of allowed values. Where the processor has vectors they are made
+// sixteen or eight draws at a time (random/vector_draws.hpp); otherwise draw
 // by draw (scalar_draws, which also has the run of different values that a
 // draw stream makes without vectors), with a rejected draw passed over by
 // arithmetic rather than by a branch.
@@ -89,9 +89,9 @@ inline void random_run_between(random_generator& random, int lo, int hi, int pre
     std::fill(values.begin(), values.end(), previous);
     return;
   }
-  if (wide_vectors_available() && lo <= hi) {
+  if (const vector_path path = vectors_in_use(); path != vector_path::none && lo <= hi) {
     std::uint32_t state = random.state();
-    vector_draws::run_between(state, magnitude_of(hi), lo, hi, values.data(),
+    vector_draws::run_between(path, state, magnitude_of(hi), lo, hi, values.data(),
                               static_cast<int>(values.size()));
     random.seed_random(state);
     return;
@@ -104,9 +104,9 @@ inline void random_run_between(random_generator& random, int lo, int hi, int pre
 // values[k]. No set may be empty of 0..9.
 inline void draw_allowed(random_generator& random, std::span<const unsigned> allowed,
                          std::span<int> values) noexcept {
-  if (wide_vectors_available()) {
+  if (const vector_path path = vectors_in_use(); path != vector_path::none) {
     std::uint32_t state = random.state();
-    vector_draws::allowed_runs(state, allowed.data(), values.data(),
+    vector_draws::allowed_runs(path, state, allowed.data(), values.data(),
                                static_cast<int>(values.size()));
     random.seed_random(state);
     return;

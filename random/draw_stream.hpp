@@ -1,6 +1,6 @@
 // A sequence of single draws of different kinds taken from the generator: the
 // same values and the same raw draws as calling random_between and making
-// runs of different values on it one after another. With wide vectors the
+// runs of different values on it one after another. With vectors the
 // coming draws are looked at 64 at a time (vector_draws::draw_window), so that
 // one draw waits on the one before only through the position it stopped at.
 #pragma once
@@ -71,9 +71,9 @@ class draw_stream {
 
  private:
   explicit draw_stream(random_generator& random) noexcept
-      : random_(random), wide_(wide_vectors_available()) {
+      : random_(random), wide_(vectors_in_use() != vector_path::none) {
     if (wide_) {
-      vector_draws::open_window(window_, random.state());
+      vector_draws::open_window(window_, vectors_in_use(), random.state());
     }
   }
 
@@ -102,7 +102,7 @@ class draw_stream {
   }
 
   random_generator& random_;
-  bool wide_;
+  bool wide_;  // whether the draws come from the window
   vector_draws::draw_window window_;
 };
 

@@ -148,15 +148,15 @@ inline int random_between(random_generator& random, int lo, int hi, int previous
     return previous;
   }
   // When fewer than half of the raw draws land in the range, the draws are
-  // looked at sixteen (with vectors) or eight at a time; otherwise one by
-  // one.
+  // looked at sixteen or eight at a time (with vectors, or eight without);
+  // otherwise one by one.
   const int magnitude = magnitude_of(hi);
   const int reachable = (hi < magnitude ? hi : magnitude - 1) - (lo > 0 ? lo : 0) + 1;
   if (2 * reachable < magnitude) {
-    if (wide_vectors_available() && lo <= hi) {
+    if (const vector_path path = vectors_in_use(); path != vector_path::none && lo <= hi) {
       std::uint32_t state = random.state();
       int x = previous;
-      vector_draws::run_between(state, magnitude, lo, hi, &x, 1);
+      vector_draws::run_between(path, state, magnitude, lo, hi, &x, 1);
       random.seed_random(state);
       return x;
     }

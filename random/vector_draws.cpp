@@ -67,6 +67,7 @@ reduction reduction_for(int magnitude) noexcept {
 STACKGEP_WIDE_VECTORS_BEGIN
 
 namespace {
+namespace wide {
 
 __m512i load_lanes(const std::uint32_t* values) noexcept {
   return _mm512_loadu_si512(static_cast<const void*>(values));
@@ -219,12 +220,6 @@ void keep_drawing(draw_window& window) noexcept {
   }
 }
 
-}  // namespace
-
-void open_window(draw_window& window, std::uint32_t state) noexcept {
-  refill(window, state);
-}
-
 int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
   const std::uint16_t* values =
       window.reduced[static_cast<std::size_t>(class_of(magnitude))].data();
@@ -325,6 +320,398 @@ void allowed_runs(std::uint32_t& state, const unsigned* allowed, int* values, in
   state = end_state;
 }
 
+}  // namespace wide
+}  // namespace
+
 STACKGEP_WIDE_VECTORS_END
+
+namespace {
+
+// Lanes of a 256-bit register selected by an 8-bit mask, packed to its front:
+// for every mask, the numbers of its selected lanes in order, a byte each.
+// This table does what the 512-bit compress instruction does.
+constexpr std::array<std::uint64_t, 256> packed_lane_order = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    int placed = 0;
+    for (unsigned lane = 0; lane < 8; ++lane) {
+      if ((mask >> lane & 1u) != 0) {
+        table[mask] |= std::uint64_t{lane} << (8 * placed++);
+      }
+    }
+  }
+  return table;
+}();
+
+}  // namespace
+
+STACKGEP_AVX2_VECTORS_BEGIN
+
+namespace {
+namespace avx2 {
+
+constexpr int lanes = 8;
+
+__m256i load_lanes(const std::uint32_t* values) noexcept {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+}
+
+// Eight consecutive raw draws at a time: the states after each of them, and
+// their values reduced.
+class draw_block {
+ public:
+  draw_block(std::uint32_t state, reduction r) noexcept
+      : states_(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(state)),
+                                                    load_lanes(jumps.multiply.data() + 1)),
+                                 load_lanes(jumps.add.data() + 1))),
+        magnitude_(_mm256_set1_epi32(static_cast<int>(r.magnitude))),
+        multiply_(_mm256_set1_epi32(static_cast<int>(r.multiply))),
+        shift_(_mm_cvtsi32_si128(static_cast<int>(r.shift))) {}
+
+  [[nodiscard]] __m256i values() const noexcept {
+    const __m256i raw = _mm256_and_si256(_mm256_srli_epi32(states_, 16), _mm256_set1_epi32(0x7FFF));
+    const __m256i quotient = _mm256_srl_epi32(_mm256_mullo_epi32(raw, multiply_), shift_);
+    return _mm256_sub_epi32(raw, _mm256_mullo_epi32(quotient, magnitude_));
+  }
+
+  [[nodiscard]] __m256i states() const noexcept { return states_; }
+
+  [[nodiscard]] std::uint32_t state_after(int lane) const noexcept {
+    return static_cast<std::uint32_t>(
+        _mm256_cvtsi256_si32(_mm256_permutevar8x32_epi32(states_, _mm256_set1_epi32(lane))));
+  }
+
+  // On to the next eight draws.
+  void advance() noexcept {
+    states_ = _mm256_add_epi32(
+        _mm256_mullo_epi32(states_, _mm256_set1_epi32(static_cast<int>(jumps.multiply[lanes]))),
+        _mm256_set1_epi32(static_cast<int>(jumps.add[lanes])));
+  }
+
+ private:
+  __m256i states_;
+  __m256i magnitude_;
+  __m256i multiply_;
+  __m128i shift_;
+};
+
+// The lanes whose 32-bit values are all ones, one bit each.
+unsigned lane_mask(__m256i flags) noexcept {
+  return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(flags)));
+}
+
+// The sixteen-bit lanes of two registers whose values are all ones, one bit
+// each, the lanes of `first` in the low half.
+unsigned halfword_mask(__m256i first, __m256i second) noexcept {
+  const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(first, second), 0xD8);
+  return static_cast<unsigned>(_mm256_movemask_epi8(bytes));
+}
+
+// Sixteen 16-bit lanes from the eight 32-bit lanes of `first`, then of
+// `second`, each below 65536.
+__m256i narrow(__m256i first, __m256i second) noexcept {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
+}
+
+int count_of(unsigned mask) noexcept {
+  return static_cast<int>(_mm_popcnt_u32(mask));
+}
+
+int lane_of_nth(unsigned mask, int n) noexcept {
+  return static_cast<int>(_tzcnt_u32(_pdep_u32(1u << (n - 1), mask)));
+}
+
+// Stores the first `count` lanes of `values` selected by `selected`, packed,
+// at out[0..count).
+void store_packed(int* out, unsigned selected, __m256i values, int count) noexcept {
+  const __m256i order =
+      _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(packed_lane_order[selected])));
+  const __m256i first_lanes =
+      _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  _mm256_maskstore_epi32(out, first_lanes, _mm256_permutevar8x32_epi32(values, order));
+}
+
+// The lanes of x moved up by `by` (1, 2 or 4), zeros shifted in.
+template <int by>
+__m256i lanes_up(__m256i x) noexcept {
+  const __m256i low_half_up = _mm256_permute2x128_si256(x, x, 0x08);
+  if constexpr (by == 4) {
+    return low_half_up;
+  } else {
+    return _mm256_alignr_epi8(x, low_half_up, 16 - 4 * by);
+  }
+}
+
+// Every lane the OR of the lanes before it and itself.
+__m256i or_through(__m256i x) noexcept {
+  x = _mm256_or_si256(x, lanes_up<1>(x));
+  x = _mm256_or_si256(x, lanes_up<2>(x));
+  return _mm256_or_si256(x, lanes_up<4>(x));
+}
+
+// x <= bound in every 32-bit lane, both taken as unsigned.
+__m256i at_most(__m256i x, __m256i bound) noexcept {
+  return _mm256_cmpeq_epi32(_mm256_min_epu32(x, bound), x);
+}
+
+// The frame of run_between, as the 512-bit one.
+template <typename Select>
+void keep_until(std::uint32_t& state, reduction r, int* values, int count, Select select) noexcept {
+  if (count <= 0) {
+    return;
+  }
+  draw_block draws(state, r);
+  int kept = 0;
+  for (;;) {
+    const __m256i block = draws.values();
+    const unsigned selected = select(block);
+    const int found = count_of(selected);
+    const int wanted = count - kept;
+    if (found >= wanted) {
+      store_packed(values + kept, selected, block, wanted);
+      state = draws.state_after(lane_of_nth(selected, wanted));
+      return;
+    }
+    store_packed(values + kept, selected, block, found);
+    kept += found;
+    draws.advance();
+  }
+}
+
+// A window of 64 draws modulo 10 for allowed_runs: their values, the states
+// after them, and 1 << value of each in 16-bit lanes, sixteen draws a
+// register.
+struct allowed_window {
+  alignas(64) int values[64];
+  alignas(64) std::uint32_t states[64];
+  __m256i bits[4];
+};
+
+void fill_window(draw_block& draws, allowed_window& window) noexcept {
+  const __m256i one = _mm256_set1_epi32(1);
+  for (int q = 0; q < 4; ++q) {
+    __m256i halves[2];
+    for (int h = 0; h < 2; ++h) {
+      const int first = 16 * q + 8 * h;
+      const __m256i block = draws.values();
+      _mm256_store_si256(reinterpret_cast<__m256i*>(window.values + first), block);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(window.states + first), draws.states());
+      halves[h] = _mm256_sllv_epi32(one, block);
+      draws.advance();
+    }
+    window.bits[q] = narrow(halves[0], halves[1]);
+  }
+}
+
+std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcept {
+  const __m256i set = _mm256_set1_epi16(static_cast<short>(allowed));
+  const __m256i zero = _mm256_setzero_si256();
+  std::uint64_t outside = 0;
+  for (int pair = 0; pair < 2; ++pair) {
+    outside |= std::uint64_t{halfword_mask(
+                   _mm256_cmpeq_epi16(_mm256_and_si256(window.bits[2 * pair], set), zero),
+                   _mm256_cmpeq_epi16(_mm256_and_si256(window.bits[2 * pair + 1], set), zero))}
+               << (32 * pair);
+  }
+  return ~outside;
+}
+
+// Sixteen draws in 16-bit lanes reduced with the high half of a 16-bit
+// product, as the 512-bit form.
+__m256i reduce_halves(__m256i raw, reduction r) noexcept {
+  const __m256i high = _mm256_mulhi_epu16(raw, _mm256_set1_epi16(static_cast<short>(r.multiply)));
+  const __m256i quotient =
+      _mm256_srl_epi16(high, _mm_cvtsi32_si128(r.shift > 16 ? static_cast<int>(r.shift) - 16 : 0));
+  return _mm256_sub_epi16(
+      raw, _mm256_mullo_epi16(quotient, _mm256_set1_epi16(static_cast<short>(r.magnitude))));
+}
+
+void refill(draw_window& window, std::uint32_t state) noexcept {
+  draw_block draws(state, reductions.back());
+  __m256i raw[4];
+  for (int q = 0; q < 4; ++q) {
+    __m256i halves[2];
+    for (int h = 0; h < 2; ++h) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(window.states.data() + 16 * q + 8 * h),
+                         draws.states());
+      halves[h] = draws.values();
+      draws.advance();
+    }
+    raw[q] = narrow(halves[0], halves[1]);
+  }
+  for (std::size_t c = 0; c < reductions.size(); ++c) {
+    std::uint16_t* out = window.reduced[c].data();
+    for (int q = 0; q < 4; ++q) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(out + 16 * q),
+                         reduce_halves(raw[q], reductions[c]));
+    }
+  }
+  window.before = state;
+  window.next = 0;
+}
+
+void keep_drawing(draw_window& window) noexcept {
+  if (window.next == draw_window::size) {
+    refill(window, window.states[draw_window::size - 1]);
+  }
+}
+
+int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
+  const std::uint16_t* values =
+      window.reduced[static_cast<std::size_t>(class_of(magnitude))].data();
+  const __m256i low = _mm256_set1_epi16(static_cast<short>(lo));
+  const __m256i span = _mm256_set1_epi16(static_cast<short>(hi - lo));
+  const auto in_range = [low, span](const std::uint16_t* from) {
+    const __m256i offset =
+        _mm256_sub_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(from)), low);
+    return _mm256_cmpeq_epi16(_mm256_min_epu16(offset, span), offset);
+  };
+  for (;;) {
+    keep_drawing(window);
+    std::uint64_t found = 0;
+    for (int pair = 0; pair < 2; ++pair) {
+      found |= std::uint64_t{halfword_mask(in_range(values + 32 * pair),
+                                           in_range(values + 32 * pair + 16))}
+               << (32 * pair);
+    }
+    const std::uint64_t candidates = found & (~std::uint64_t{0} << window.next);
+    if (candidates != 0) {
+      const int lane = static_cast<int>(_tzcnt_u64(candidates));
+      window.next = lane + 1;
+      return values[lane];
+    }
+    window.next = draw_window::size;
+  }
+}
+
+void window_distinct(draw_window& window, int magnitude, int last, int* values,
+                     int count) noexcept {
+  if (count <= 0) {
+    return;
+  }
+  const std::uint16_t* reduced =
+      window.reduced[static_cast<std::size_t>(class_of(magnitude))].data();
+  const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i top = _mm256_set1_epi32(last);
+  const __m256i one = _mm256_set1_epi32(1);
+  unsigned taken = 0;
+  int kept = 0;
+  for (;;) {
+    keep_drawing(window);
+    // The block of eight draws that holds the next one; its lanes before that
+    // draw are consumed already and take no part.
+    const int first_lane = window.next & ~(lanes - 1);
+    const __m256i block = _mm256_cvtepu16_epi32(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(reduced + first_lane)));
+    const __m256i unread =
+        _mm256_cmpgt_epi32(lane_numbers, _mm256_set1_epi32(window.next - first_lane - 1));
+    // Each unread draw in range as its bit; a draw is fresh when neither an
+    // earlier draw of the block nor an earlier block took its bit.
+    const __m256i bits = _mm256_and_si256(_mm256_sllv_epi32(one, block),
+                                          _mm256_and_si256(unread, at_most(block, top)));
+    const __m256i through = or_through(bits);
+    const __m256i before =
+        _mm256_or_si256(lanes_up<1>(through), _mm256_set1_epi32(static_cast<int>(taken)));
+    const unsigned fresh =
+        lane_mask(_mm256_cmpeq_epi32(_mm256_and_si256(bits, before), _mm256_setzero_si256())) &
+        ~lane_mask(_mm256_cmpeq_epi32(bits, _mm256_setzero_si256()));
+    const int found = count_of(fresh);
+    const int wanted = count - kept;
+    if (found >= wanted) {
+      store_packed(values + kept, fresh, block, wanted);
+      window.next = first_lane + lane_of_nth(fresh, wanted) + 1;
+      return;
+    }
+    store_packed(values + kept, fresh, block, found);
+    kept += found;
+    taken |= static_cast<unsigned>(_mm256_extract_epi32(through, 7));
+    window.next = first_lane + lanes;
+  }
+}
+
+void run_between(std::uint32_t& state, int magnitude, int lo, int hi, int* values,
+                 int count) noexcept {
+  const __m256i low = _mm256_set1_epi32(lo);
+  const __m256i span = _mm256_set1_epi32(hi - lo);
+  keep_until(state, reduction_for(magnitude), values, count, [low, span](__m256i block) {
+    return lane_mask(at_most(_mm256_sub_epi32(block, low), span));
+  });
+}
+
+void allowed_runs(std::uint32_t& state, const unsigned* allowed, int* values, int count) noexcept {
+  if (count <= 0) {
+    return;
+  }
+  draw_block draws(state, reduction_for(10));
+  allowed_window window;
+  fill_window(draws, window);
+  int next = 0;
+  std::uint32_t end_state = state;
+  for (int k = 0; k < count; ++k) {
+    std::uint64_t candidates = allowed_in(window, allowed[k]) & (~std::uint64_t{0} << next);
+    while (candidates == 0) {
+      fill_window(draws, window);
+      candidates = allowed_in(window, allowed[k]);
+    }
+    const int lane = static_cast<int>(_tzcnt_u64(candidates));
+    values[k] = window.values[lane];
+    end_state = window.states[lane];
+    next = lane + 1;
+    if (next == 64) {
+      fill_window(draws, window);
+      next = 0;
+    }
+  }
+  state = end_state;
+}
+
+}  // namespace avx2
+}  // namespace
+
+STACKGEP_AVX2_VECTORS_END
+
+// Each routine runs the form of its path: the 512-bit one on avx512, the
+// 256-bit one on avx2.
+
+void open_window(draw_window& window, vector_path path, std::uint32_t state) noexcept {
+  window.path = path;
+  if (path == vector_path::avx512) {
+    wide::refill(window, state);
+  } else {
+    avx2::refill(window, state);
+  }
+}
+
+int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
+  return window.path == vector_path::avx512 ? wide::window_between(window, magnitude, lo, hi)
+                                            : avx2::window_between(window, magnitude, lo, hi);
+}
+
+void window_distinct(draw_window& window, int magnitude, int last, int* values,
+                     int count) noexcept {
+  if (window.path == vector_path::avx512) {
+    wide::window_distinct(window, magnitude, last, values, count);
+  } else {
+    avx2::window_distinct(window, magnitude, last, values, count);
+  }
+}
+
+void run_between(vector_path path, std::uint32_t& state, int magnitude, int lo, int hi, int* values,
+                 int count) noexcept {
+  if (path == vector_path::avx512) {
+    wide::run_between(state, magnitude, lo, hi, values, count);
+  } else {
+    avx2::run_between(state, magnitude, lo, hi, values, count);
+  }
+}
+
+void allowed_runs(vector_path path, std::uint32_t& state, const unsigned* allowed, int* values,
+                  int count) noexcept {
+  if (path == vector_path::avx512) {
+    wide::allowed_runs(state, allowed, values, count);
+  } else {
+    avx2::allowed_runs(state, allowed, values, count);
+  }
+}
 
 }  // namespace stackgep::vector_draws

@@ -1,5 +1,7 @@
-// Runs of draws made sixteen at a time in 512-bit vector registers, on
-// processors that have them (wide_vectors_available()). Each routine starts
+// Runs of draws made sixteen at a time in 512-bit vector registers or eight
+// at a time in 256-bit ones, on processors that have them: every routine
+// takes the path (avx2 or avx512, never none) whose form it runs, one of
+// those the processor has (platform/wide_vectors.hpp). Each routine starts
 // from a generator state, consumes exactly the raw draws that drawing one
 // value at a time would consume, and leaves the state right after the last of
 // them. The draws that follow it are only looked at, never consumed.
@@ -13,18 +15,21 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/wide_vectors.hpp"
+
 namespace stackgep::vector_draws {
 
 // Fills values[0..count) with draws reduced modulo `magnitude` (10, 100, 1000,
 // 10000 or 32768) that lie in lo..hi, skipping the others. lo <= hi, and the
 // range must hold a value the magnitude can produce.
-void run_between(std::uint32_t& state, int magnitude, int lo, int hi, int* values,
+void run_between(vector_path path, std::uint32_t& state, int magnitude, int lo, int hi, int* values,
                  int count) noexcept;
 
 // For each k in turn, draws reduced modulo 10 until one lies in the bit set
 // allowed[k] (bit v for value v, v in 0..9, not empty), and stores it in
 // values[k].
-void allowed_runs(std::uint32_t& state, const unsigned* allowed, int* values, int count) noexcept;
+void allowed_runs(vector_path path, std::uint32_t& state, const unsigned* allowed, int* values,
+                  int count) noexcept;
 
 // The coming draws of a generator, 64 at a time, for a sequence of single
 // draws of different kinds: the state after each draw and its value reduced
@@ -40,10 +45,11 @@ struct draw_window {
   alignas(64) std::array<std::array<std::uint16_t, size>, classes> reduced;
   std::uint32_t before;  // the state before the first draw of the window
   int next;              // the first draw not yet consumed
+  vector_path path;      // whose forms fill and read the window
 };
 
-// Starts a window at `state`.
-void open_window(draw_window& window, std::uint32_t state) noexcept;
+// Starts a window at `state`, read and refilled by the forms of `path`.
+void open_window(draw_window& window, vector_path path, std::uint32_t state) noexcept;
 
 // The state after the last draw consumed from the window.
 [[nodiscard]] inline std::uint32_t window_state(const draw_window& window) noexcept {

@@ -194,6 +194,121 @@ void expressed_keys_wide(const int* codes, int gene_length, int gene_total, std:
 
 STACKGEP_WIDE_VECTORS_END
 
+// The columns' arities and symbol numbers as bytes, for a byte shuffle.
+constexpr std::array<std::uint8_t, 16> byte_table(const std::array<std::int32_t, 16>& table) {
+  std::array<std::uint8_t, 16> bytes{};
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    bytes[n] = static_cast<std::uint8_t>(table[n]);
+  }
+  return bytes;
+}
+alignas(16) constexpr std::array<std::uint8_t, 16> arity_bytes = byte_table(arity_by_column);
+alignas(16) constexpr std::array<std::uint8_t, 16> number_bytes = byte_table(number_by_column);
+
+STACKGEP_AVX2_VECTORS_BEGIN
+
+// The keys of eight genes at a time, as expressed_keys_wide does with
+// sixteen. The bytes hold the codes' columns rather than the codes.
+void expressed_keys_avx2(const int* codes, int gene_length, int gene_total, std::uint8_t* bytes,
+                         gene_key* keys) noexcept {
+  const int population_length = gene_length * gene_total;
+  const __m256i last_column = _mm256_set1_epi32(code_columns - 1);
+  // Thirty-two codes at a time made columns (every code outside 0..code_count
+  // the last one) and narrowed to bytes in order; the rest one by one.
+  const __m256i byte_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int n = 0;
+  for (; n + 32 <= population_length; n += 32) {
+    __m256i columns[4];
+    for (int q = 0; q < 4; ++q) {
+      columns[q] = _mm256_min_epu32(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + n + 8 * q)), last_column);
+    }
+    const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(columns[0], columns[1]),
+                                               _mm256_packus_epi32(columns[2], columns[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + n),
+                        _mm256_permutevar8x32_epi32(packed, byte_order));
+  }
+  for (; n < population_length; ++n) {
+    const auto code = static_cast<unsigned>(codes[n]);
+    constexpr auto last = static_cast<unsigned>(code_columns - 1);
+    bytes[n] = static_cast<std::uint8_t>(code < last ? code : last);
+  }
+  // A shuffle's index reads only the low byte of each lane: the others have
+  // their top bit set, which makes the shuffle write 0.
+  const __m256i low_byte_only = _mm256_set1_epi32(static_cast<int>(0x80808000u));
+  const __m256i arities = _mm256_broadcastsi128_si256(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(arity_bytes.data())));
+  const __m256i numbers = _mm256_broadcastsi128_si256(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(number_bytes.data())));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i low_byte = _mm256_set1_epi32(0xFF);
+  const __m256i most_demand = _mm256_set1_epi32(demand_limit - 1);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i wide_lanes = _mm256_setr_epi64x(0, 1, 2, 3);
+  for (int first = 0; first < gene_total; first += 8) {
+    const __m256i genes = _mm256_cmpgt_epi32(_mm256_set1_epi32(gene_total - first), lanes);
+    const __m256i starts = _mm256_mullo_epi32(_mm256_add_epi32(lanes, _mm256_set1_epi32(first)),
+                                              _mm256_set1_epi32(gene_length));
+    __m256i demand = one;
+    __m256i length = zero;
+    __m256i packed_low = zero;
+    __m256i packed_high = zero;
+    __m256i four = zero;
+    for (int i = 0; i < gene_length; ++i) {
+      if (i % 4 == 0) {
+        four =
+            _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(bytes),
+                                        _mm256_add_epi32(starts, _mm256_set1_epi32(i)), genes, 1);
+      }
+      const __m256i column =
+          _mm256_and_si256(_mm256_srl_epi32(four, _mm_cvtsi32_si128(8 * (i % 4))), low_byte);
+      const __m256i index = _mm256_or_si256(column, low_byte_only);
+      const __m256i reading = _mm256_cmpgt_epi32(demand, zero);
+      length = _mm256_sub_epi32(length, reading);
+      const __m256i number = _mm256_shuffle_epi8(numbers, index);
+      if (i < low_positions) {
+        packed_low = _mm256_or_si256(
+            packed_low, _mm256_sll_epi32(number, _mm_cvtsi32_si128(key_symbol_bits * i)));
+      } else {
+        packed_high = _mm256_or_si256(
+            packed_high,
+            _mm256_sll_epi32(number, _mm_cvtsi32_si128(key_symbol_bits * (i - low_positions))));
+      }
+      demand = _mm256_min_epi32(
+          _mm256_and_si256(
+              reading,
+              _mm256_add_epi32(demand, _mm256_sub_epi32(_mm256_shuffle_epi8(arities, index), one))),
+          most_demand);
+    }
+    // The keys of lanes 0..3, then 4..7, in 64-bit lanes.
+    const __m256i one_wide = _mm256_set1_epi64x(1);
+    for (int half = 0; half < 2; ++half) {
+      const auto widen = [half](__m256i lanes32) {
+        return _mm256_cvtepu32_epi64(half == 0 ? _mm256_castsi256_si128(lanes32)
+                                               : _mm256_extracti128_si256(lanes32, 1));
+      };
+      const __m256i wide_length = widen(length);
+      const __m256i packed =
+          _mm256_or_si256(widen(packed_low),
+                          _mm256_slli_epi64(widen(packed_high), key_symbol_bits * low_positions));
+      static_assert(key_symbol_bits == 3, "three times the length is twice it and once more");
+      const __m256i expressed_bits = _mm256_sub_epi64(
+          _mm256_sllv_epi64(one_wide,
+                            _mm256_add_epi64(_mm256_slli_epi64(wide_length, 1), wide_length)),
+          one_wide);
+      const __m256i key = _mm256_or_si256(
+          _mm256_slli_epi64(_mm256_and_si256(packed, expressed_bits), key_length_bits),
+          wide_length);
+      const __m256i stored =
+          _mm256_cmpgt_epi64(_mm256_set1_epi64x(gene_total - first - 4 * half), wide_lanes);
+      _mm256_maskstore_epi64(reinterpret_cast<long long*>(keys + first + 4 * half), stored, key);
+    }
+  }
+}
+
+STACKGEP_AVX2_VECTORS_END
+
 }  // namespace
 
 gene_key expressed_key(std::span<const int> codes) noexcept {
@@ -229,14 +344,19 @@ gene_key expressed_key(std::span<const int> codes) noexcept {
   return (packed & expressed_bits) << key_length_bits | static_cast<gene_key>(reads);
 }
 
-gene_key_maker::gene_key_maker(const experiment& e)
-    : gene_length_(e.gene_length),
+gene_key_maker::gene_key_maker(const experiment& e, vector_path path)
+    : path_(path),
+      gene_length_(e.gene_length),
       gene_total_(e.gene_total),
       bytes_(static_cast<std::size_t>(e.population_length + 64)) {}
 
 void gene_key_maker::make(std::span<const int> codes, std::span<gene_key> keys) noexcept {
-  if (wide_vectors_available()) {
+  if (path_ == vector_path::avx512) {
     expressed_keys_wide(codes.data(), gene_length_, gene_total_, bytes_.data(), keys.data());
+    return;
+  }
+  if (path_ == vector_path::avx2) {
+    expressed_keys_avx2(codes.data(), gene_length_, gene_total_, bytes_.data(), keys.data());
     return;
   }
   const auto length = static_cast<std::size_t>(gene_length_);

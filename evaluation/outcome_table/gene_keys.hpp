@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chromosome/population.hpp"
+#include "platform/wide_vectors.hpp"
 
 namespace stackgep {
 
@@ -26,16 +27,18 @@ static_assert(most_gene_length * key_symbol_bits + key_length_bits <= 64,
 // The key of one gene's codes (all of them: the gene is codes.size() long).
 [[nodiscard]] gene_key expressed_key(std::span<const int> codes) noexcept;
 
-// The keys of all the genes of a population, in gene order; with wide
-// vectors sixteen genes at a time, equal to expressed_key gene by gene.
+// The keys of all the genes of a population, in gene order; with vectors
+// sixteen or eight genes at a time, equal to expressed_key gene by gene.
 class gene_key_maker {
  public:
-  explicit gene_key_maker(const experiment& e);
+  // The vector forms of `path` (one the processor has) make the keys.
+  explicit gene_key_maker(const experiment& e, vector_path path = vectors_in_use());
 
   // `codes` holds the population's genes, `keys` one key per gene.
   void make(std::span<const int> codes, std::span<gene_key> keys) noexcept;
 
  private:
+  vector_path path_;
   int gene_length_;
   int gene_total_;
   // The codes as bytes, and zeroed room after them for the last gathers.

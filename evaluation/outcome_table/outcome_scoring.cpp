@@ -143,14 +143,139 @@ int chromosome_points_wide(const population_store& population, int k, int genes,
 
 STACKGEP_WIDE_VECTORS_END
 
+// The cases' states padded with zeros to 64 bytes, and a byte of all ones in
+// each case's lane: made once per population, so that the 256-bit form loads
+// them whole, never right after storing them byte by byte.
+struct padded_cases {
+  alignas(64) std::array<std::uint8_t, wide_case_limit> states{};
+  alignas(64) std::array<std::uint8_t, wide_case_limit> in_use{};
+};
+
+void pad_cases(case_states cases, padded_cases& padded) noexcept {
+  padded.states.fill(0);
+  padded.in_use.fill(0);
+  std::copy(cases.begin(), cases.end(), padded.states.begin());
+  std::fill_n(padded.in_use.begin(), cases.size(), std::uint8_t{0xFF});
+}
+
+STACKGEP_AVX2_VECTORS_BEGIN
+
+// Sixteen bytes held twice, in both 128-bit halves.
+__m256i doubled(const std::uint8_t* sixteen) noexcept {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(sixteen)));
+}
+
+// The bytes of a 64-byte table at sixteen indexes below 64, the indexes and
+// the result held in both halves. A byte shuffle reads the low four bits of
+// an index within each half: on the table's first 32 bytes it gives quarters
+// 0 and 1, on the last 32 quarters 2 and 3; bit 5 of the index chooses
+// between those, and bit 4 between the halves, exchanged.
+__m256i bytes_at(const std::uint8_t* table, __m256i indexes) noexcept {
+  const __m256i first =
+      _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(table)), indexes);
+  const __m256i last =
+      _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(table + 32)), indexes);
+  const __m256i even_odd = _mm256_blendv_epi8(first, last, _mm256_slli_epi16(indexes, 2));
+  const __m256i odd_even = _mm256_permute2x128_si256(even_odd, even_odd, 0x01);
+  // The low half takes the odd quarter where bit 4 is set, the high half the
+  // even quarter where it is clear.
+  const __m256i take_other = _mm256_xor_si256(
+      _mm256_slli_epi16(indexes, 3),
+      _mm256_setr_epi64x(0, 0, static_cast<long long>(~0ull), static_cast<long long>(~0ull)));
+  return _mm256_blendv_epi8(even_odd, odd_even, take_other);
+}
+
+// As chromosome_points, sixteen cases in the byte lanes of each half of a
+// 256-bit register (both halves alike), in `parts` registers. Lanes past the
+// last case hold 0 and are cleared after every lookup, so they never read as
+// unknown. The number of registers is a constant, so that the states stay in
+// registers.
+template <int parts>
+int chromosome_points_avx2(const population_store& population, int k, int genes,
+                           gene_outcome_row* const* rows, case_states cases,
+                           const padded_cases& padded, int iteration_limit) noexcept {
+  constexpr int lanes = 16;
+  const int case_count = static_cast<int>(cases.size());
+  __m256i states[parts];
+  __m256i case_lanes[parts];
+  for (int p = 0; p < parts; ++p) {
+    states[p] = doubled(padded.states.data() + lanes * p);
+    case_lanes[p] = doubled(padded.in_use.data() + lanes * p);
+  }
+  const __m256i unknown_bit = _mm256_set1_epi8(0x40);
+  __m256i next[parts];
+  for (int j = 0; j < genes; ++j) {
+    gene_outcome_row& row = *rows[j];
+    __m256i seen = _mm256_setzero_si256();
+    for (int p = 0; p < parts; ++p) {
+      next[p] = _mm256_and_si256(bytes_at(row.next.data(), states[p]), case_lanes[p]);
+      seen = _mm256_or_si256(seen, next[p]);
+    }
+    if (_mm256_testz_si256(seen, unknown_bit) == 0) {
+      alignas(16) std::uint8_t known[wide_case_limit];
+      for (int p = 0; p < parts; ++p) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(known + lanes * p),
+                        _mm256_castsi256_si128(states[p]));
+      }
+      fill_gene_row(population, k, j, row, case_states(known, static_cast<std::size_t>(case_count)),
+                    iteration_limit);
+      for (int p = 0; p < parts; ++p) {
+        next[p] = _mm256_and_si256(bytes_at(row.next.data(), states[p]), case_lanes[p]);
+      }
+    }
+    for (int p = 0; p < parts; ++p) {
+      states[p] = next[p];
+    }
+  }
+  __m128i sums = _mm_setzero_si128();
+  for (int p = 0; p < parts; ++p) {
+    const __m256i points =
+        _mm256_and_si256(bytes_at(points_as_bytes().points.data(), states[p]), case_lanes[p]);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm256_castsi256_si128(points), _mm_setzero_si128()));
+  }
+  return _mm_cvtsi128_si32(sums) + _mm_extract_epi32(sums, 2);
+}
+
+STACKGEP_AVX2_VECTORS_END
+
+// The points of chromosome k by the form of `path`.
+int chromosome_points_on(vector_path path, const population_store& population, int k, int genes,
+                         gene_outcome_row* const* rows, case_states cases,
+                         const padded_cases& padded, int iteration_limit) noexcept {
+  if (path == vector_path::avx512) {
+    return chromosome_points_wide(population, k, genes, rows, cases, iteration_limit);
+  }
+  if (path == vector_path::avx2) {
+    // Sixteen cases a register, at most 64 cases.
+    static_assert(wide_case_limit == 4 * 16);
+    switch ((cases.size() + 15) / 16) {
+      case 0:
+      case 1:
+        return chromosome_points_avx2<1>(population, k, genes, rows, cases, padded,
+                                         iteration_limit);
+      case 2:
+        return chromosome_points_avx2<2>(population, k, genes, rows, cases, padded,
+                                         iteration_limit);
+      case 3:
+        return chromosome_points_avx2<3>(population, k, genes, rows, cases, padded,
+                                         iteration_limit);
+      default:
+        return chromosome_points_avx2<4>(population, k, genes, rows, cases, padded,
+                                         iteration_limit);
+    }
+  }
+  return chromosome_points(population, k, genes, rows, cases, iteration_limit);
+}
+
 }  // namespace
 
-outcome_scorer::outcome_scorer(const experiment& e)
-    : population_(e.population),
+outcome_scorer::outcome_scorer(const experiment& e, vector_path path)
+    : path_(path),
+      population_(e.population),
       genes_(e.genes),
       iteration_limit_(e.iteration_limit),
       cache_(e.gene_total),
-      key_maker_(e),
+      key_maker_(e, path),
       keys_(static_cast<std::size_t>(e.gene_total)),
       rows_(static_cast<std::size_t>(e.gene_total)) {}
 
@@ -170,15 +295,20 @@ void outcome_scorer::score(const population_store& population, case_states cases
     rows_[static_cast<std::size_t>(g)] = &cache_.row_for(keys_[static_cast<std::size_t>(g)]);
     __builtin_prefetch(rows_[static_cast<std::size_t>(g)]);
   }
-  const bool wide = wide_vectors_available() && static_cast<int>(cases.size()) <= wide_case_limit;
+  // The vector forms take at most 64 cases.
+  const vector_path path =
+      static_cast<int>(cases.size()) <= wide_case_limit ? path_ : vector_path::none;
+  padded_cases padded;
+  if (path == vector_path::avx2) {
+    pad_cases(cases, padded);
+  }
   for (int k = 0; k < population_; ++k) {
     gene_outcome_row* const* genes = rows_.data() + k * genes_;
     // Whole points summed as integers: every partial sum is a small integer
     // that a double holds exactly, so this is the same value as adding them
     // one by one as doubles.
     const int points_sum =
-        wide ? chromosome_points_wide(population, k, genes_, genes, cases, iteration_limit_)
-             : chromosome_points(population, k, genes_, genes, cases, iteration_limit_);
+        chromosome_points_on(path, population, k, genes_, genes, cases, padded, iteration_limit_);
     enter_fitness(scores, k, static_cast<double>(points_sum));
   }
 }

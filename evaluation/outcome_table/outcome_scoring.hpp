@@ -16,6 +16,7 @@
 #include "evaluation/outcome_table/gene_keys.hpp"
 #include "evaluation/outcome_table/outcome_cache.hpp"
 #include "evaluation/scoring.hpp"
+#include "platform/wide_vectors.hpp"
 
 namespace stackgep {
 
@@ -29,7 +30,8 @@ void states_of_cases(const case_worlds& cases, std::span<std::uint8_t> states) n
 // filling the outcomes that are not known yet. Its areas are allocated once.
 class outcome_scorer {
  public:
-  explicit outcome_scorer(const experiment& e);
+  // The vector forms of `path` (one the processor has) read the rows.
+  explicit outcome_scorer(const experiment& e, vector_path path = vectors_in_use());
 
   // Scores every chromosome of the population on the cases whose starting
   // states are `cases`.
@@ -39,6 +41,7 @@ class outcome_scorer {
   [[nodiscard]] gene_outcome_cache& cache() noexcept { return cache_; }
 
  private:
+  vector_path path_;
   int population_;
   int genes_;
   int iteration_limit_;

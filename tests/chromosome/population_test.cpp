@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace stackgep {
 namespace {
@@ -56,6 +57,50 @@ TEST(population, changed_codes_rebuild_the_symbols) {
   EXPECT_EQ(population.symbols()[809], 'u');
   EXPECT_EQ(population.symbols()[808], symbol_by_code[1 + 808 % code_count]);
   EXPECT_EQ(population.gene(29, 2)[8], 'u');
+}
+
+TEST(population, every_vector_form_makes_the_symbols_of_valid_codes_and_declines_others) {
+  // Lengths around the blocks of both forms (16 and 32 codes), and a stray
+  // code at the start, inside a block and among the last codes.
+  struct row {
+    int length;
+    int stray_at;  // -1: every code valid
+    int stray;
+  };
+  const row rows[] = {{0, -1, 0},
+                      {1, -1, 0},
+                      {31, -1, 0},
+                      {32, -1, 0},
+                      {33, -1, 0},
+                      {270, -1, 0},
+                      {271, -1, 0},
+                      {810, -1, 0},
+                      {270, 0, 0},
+                      {270, 45, 9},
+                      {270, 269, code_count + 1},
+                      {33, 32, -1},
+                      {810, 700, 1 << 20}};
+  for (const vector_path path : processor_paths()) {
+    if (path == vector_path::none) {
+      continue;
+    }
+    for (const row& r : rows) {
+      std::vector<int> codes(static_cast<std::size_t>(r.length));
+      for (int n = 0; n < r.length; ++n) {
+        codes[static_cast<std::size_t>(n)] = 1 + (n * 5 + n / 7) % code_count;
+      }
+      if (r.stray_at >= 0) {
+        codes[static_cast<std::size_t>(r.stray_at)] = r.stray;
+      }
+      std::vector<char> symbols(codes.size(), '?');
+      const bool made = vector_symbols_of_valid_codes(path, codes, symbols);
+      ASSERT_EQ(made, r.stray_at < 0) << vector_path_name(path) << ", length " << r.length;
+      for (std::size_t n = 0; n < codes.size(); ++n) {
+        ASSERT_EQ(symbols[n], made ? symbol_by_code[static_cast<std::size_t>(codes[n])] : '?')
+            << vector_path_name(path) << ", length " << r.length << ", position " << n;
+      }
+    }
+  }
 }
 
 TEST(population, a_placed_chromosome_takes_the_first_code_of_each_symbol) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -202,39 +203,41 @@ TEST(selection, every_row_becomes_a_copy_of_the_chromosome_its_spin_selected) {
       {"fitness 1 then 3", ones_then_threes()},
       {"only chromosome 0 scores", only_first(30.0)},
   };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.what);
-    random_generator random(41);
-    std::vector<int> codes(static_cast<std::size_t>(classic.population_length));
-    draw_population_codes(random, classic, codes);
-    const std::vector<int> before = codes;
-    const fitness_scores scores = scores_of(r.fitness_values);
-    const generation_statistics statistics = compute_statistics(scores, classic);
+  for (const vector_path path : processor_paths()) {
+    for (const row& r : rows) {
+      SCOPED_TRACE(std::string(r.what) + ", " + std::string(vector_path_name(path)));
+      random_generator random(41);
+      std::vector<int> codes(static_cast<std::size_t>(classic.population_length));
+      draw_population_codes(random, classic, codes);
+      const std::vector<int> before = codes;
+      const fitness_scores scores = scores_of(r.fitness_values);
+      const generation_statistics statistics = compute_statistics(scores, classic);
 
-    // All thirty spins are drawn before any row is filled.
-    random_generator replay = random;
-    const roulette_wheel wheel = wheel_of(r.fitness_values);
-    std::array<int, population_size> spins{};
-    int previous = 0;
-    for (int& spin : spins) {
-      spin = random_between(replay, 1, wheel[population_size - 1], previous);
-      previous = spin;
-    }
+      // All thirty spins are drawn before any row is filled.
+      random_generator replay = random;
+      const roulette_wheel wheel = wheel_of(r.fitness_values);
+      std::array<int, population_size> spins{};
+      int previous = 0;
+      for (int& spin : spins) {
+        spin = random_between(replay, 1, wheel[population_size - 1], previous);
+        previous = spin;
+      }
 
-    breeding_areas areas(classic);
-    select_by_roulette(scores, statistics, random, classic, codes, areas);
-    for (int k = 0; k < population_size; ++k) {
-      const int selected = chromosome_at(wheel, spins[k]);
-      if (r.fitness_values[1] == 0.0) {
-        ASSERT_EQ(selected, 0);
+      breeding_areas areas(classic);
+      select_by_roulette(scores, statistics, random, classic, codes, areas, path);
+      for (int k = 0; k < population_size; ++k) {
+        const int selected = chromosome_at(wheel, spins[k]);
+        if (r.fitness_values[1] == 0.0) {
+          ASSERT_EQ(selected, 0);
+        }
+        for (int p = 0; p < classic.chromosome_length; ++p) {
+          ASSERT_EQ(codes[classic.population_index(k, 0, p)],
+                    before[classic.population_index(selected, 0, p)])
+              << "row " << k << ", position " << p;
+        }
       }
-      for (int p = 0; p < classic.chromosome_length; ++p) {
-        ASSERT_EQ(codes[classic.population_index(k, 0, p)],
-                  before[classic.population_index(selected, 0, p)])
-            << "row " << k << ", position " << p;
-      }
+      EXPECT_EQ(random.state(), replay.state());
     }
-    EXPECT_EQ(random.state(), replay.state());
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace stackgep {
@@ -46,6 +47,16 @@ TEST(wide_vectors, a_fallback_note_names_the_request_and_the_path_taken) {
 TEST(wide_vectors, the_path_in_use_never_exceeds_the_processor) {
   EXPECT_LE(vector_path_in_use().path, widest_processor_path());
   EXPECT_EQ(wide_vectors_available(), vector_path_in_use().path == vector_path::avx512);
+  EXPECT_EQ(vectors_in_use(), vector_path_in_use().path);
+}
+
+TEST(wide_vectors, the_tests_of_vector_forms_run_every_path_up_to_the_processor_s_widest) {
+  const std::vector<vector_path> paths = processor_paths();
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(paths.front(), vector_path::none);
+  EXPECT_EQ(paths.back(), widest_processor_path());
+  EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
+  EXPECT_EQ(std::adjacent_find(paths.begin(), paths.end()), paths.end());
 }
 
 }  // namespace

@@ -29,12 +29,14 @@ run_result run_from(std::uint32_t seed, std::size_t count, const run_maker& make
   return {values, random.state()};
 }
 
-// `make` starting from the state of `random`, written for the vector
-// routines, which take the bare state.
-run_maker on_state(const std::function<void(std::uint32_t&, std::vector<int>&)>& make) {
-  return [make](random_generator& random, std::vector<int>& values) {
+// A vector routine's form on one path, from a bare state.
+using vector_maker = std::function<void(vector_path, std::uint32_t&, std::vector<int>&)>;
+
+// `make` on `path` starting from the state of `random`.
+run_maker on_state(const vector_maker& make, vector_path path) {
+  return [make, path](random_generator& random, std::vector<int>& values) {
     std::uint32_t state = random.state();
-    make(state, values);
+    make(path, state, values);
     random.seed_random(state);
   };
 }
@@ -50,7 +52,7 @@ const std::uint32_t seeds[] = {0u, 1u, 2u, 12345u, 0x9E3779B9u, 0xFFFFFFFFu};
 // Every way of making the run must equal the plain definition, for every
 // seed. The vector routines are checked only where the processor has them.
 void expect_same_runs(const std::string& shows, std::size_t count, const run_maker& plain,
-                      const std::vector<std::pair<const char*, run_maker>>& ways) {
+                      const std::vector<std::pair<std::string, run_maker>>& ways) {
   for (const std::uint32_t seed : seeds) {
     const run_result expected = run_from(seed, count, plain);
     for (const auto& [name, make] : ways) {
@@ -60,12 +62,17 @@ void expect_same_runs(const std::string& shows, std::size_t count, const run_mak
   }
 }
 
-std::vector<std::pair<const char*, run_maker>> available_ways(run_maker scalar, run_maker vector,
+// The scalar form, the dispatched one (the path in use), and the vector form
+// of every path the processor has.
+std::vector<std::pair<std::string, run_maker>> available_ways(run_maker scalar,
+                                                              const vector_maker& vector,
                                                               run_maker dispatched) {
-  std::vector<std::pair<const char*, run_maker>> ways = {{"scalar", std::move(scalar)},
+  std::vector<std::pair<std::string, run_maker>> ways = {{"scalar", std::move(scalar)},
                                                          {"dispatched", std::move(dispatched)}};
-  if (wide_vectors_available()) {
-    ways.emplace_back("vector", std::move(vector));
+  for (const vector_path path : processor_paths()) {
+    if (path != vector_path::none) {
+      ways.emplace_back(std::string(vector_path_name(path)), on_state(vector, path));
+    }
   }
   return ways;
 }
@@ -99,11 +106,11 @@ TEST(draw_runs, runs_of_ranged_draws_equal_the_draws_one_at_a_time) {
                          [r](random_generator& random, std::vector<int>& values) {
                            scalar_draws::run_between(random, r.lo, r.hi, values);
                          },
-                         on_state([r](std::uint32_t& state, std::vector<int>& values) {
-                           vector_draws::run_between(state, magnitude_of(r.hi), r.lo, r.hi,
+                         [r](vector_path path, std::uint32_t& state, std::vector<int>& values) {
+                           vector_draws::run_between(path, state, magnitude_of(r.hi), r.lo, r.hi,
                                                      values.data(),
                                                      static_cast<int>(values.size()));
-                         }),
+                         },
                          [r](random_generator& random, std::vector<int>& values) {
                            random_run_between(random, r.lo, r.hi, 0, values);
                          }));
@@ -139,14 +146,14 @@ TEST(draw_runs, distinct_draws_keep_the_first_of_each_value_in_range) {
                          [r](random_generator& random, std::vector<int>& values) {
                            scalar_draws::distinct(random, r.last, values);
                          },
-                         on_state([r](std::uint32_t& state, std::vector<int>& values) {
+                         [r](vector_path path, std::uint32_t& state, std::vector<int>& values) {
                            vector_draws::draw_window window;
-                           vector_draws::open_window(window, state);
+                           vector_draws::open_window(window, path, state);
                            vector_draws::window_distinct(window, magnitude_of(r.last), r.last,
                                                          values.data(),
                                                          static_cast<int>(values.size()));
                            state = vector_draws::window_state(window);
-                         }),
+                         },
                          [r](random_generator& random, std::vector<int>& values) {
                            draw_distinct(random, r.last, values);
                          }));
@@ -185,10 +192,10 @@ TEST(draw_runs, allowed_draws_wait_for_a_value_of_their_own_set) {
                          [&sets](random_generator& random, std::vector<int>& values) {
                            scalar_draws::allowed_runs(random, sets, values);
                          },
-                         on_state([&sets](std::uint32_t& state, std::vector<int>& values) {
-                           vector_draws::allowed_runs(state, sets.data(), values.data(),
+                         [&sets](vector_path path, std::uint32_t& state, std::vector<int>& values) {
+                           vector_draws::allowed_runs(path, state, sets.data(), values.data(),
                                                       static_cast<int>(values.size()));
-                         }),
+                         },
                          [&sets](random_generator& random, std::vector<int>& values) {
                            draw_allowed(random, sets, values);
                          }));

@@ -78,16 +78,19 @@ TEST(gene_keys, a_population_s_keys_equal_the_keys_gene_by_gene) {
     settings.genes = s.genes;
     settings.head = s.head;
     const experiment e(settings);
-    gene_key_maker maker(e);
-    std::vector<gene_key> keys(static_cast<std::size_t>(e.gene_total));
-    for (int n = 0; n < 100; ++n) {
-      const std::vector<int> codes = mostly_valid_codes(random, e.population_length);
-      maker.make(codes, keys);
-      const auto length = static_cast<std::size_t>(e.gene_length);
-      for (int g = 0; g < e.gene_total; ++g) {
-        ASSERT_EQ(keys[static_cast<std::size_t>(g)],
-                  key_by_walk(std::span<const int>(codes).subspan(g * length, length)))
-            << "population " << n << ", gene " << g << ", " << differing_settings(e);
+    for (const vector_path path : processor_paths()) {
+      gene_key_maker maker(e, path);
+      std::vector<gene_key> keys(static_cast<std::size_t>(e.gene_total));
+      for (int n = 0; n < 100; ++n) {
+        const std::vector<int> codes = mostly_valid_codes(random, e.population_length);
+        maker.make(codes, keys);
+        const auto length = static_cast<std::size_t>(e.gene_length);
+        for (int g = 0; g < e.gene_total; ++g) {
+          ASSERT_EQ(keys[static_cast<std::size_t>(g)],
+                    key_by_walk(std::span<const int>(codes).subspan(g * length, length)))
+              << vector_path_name(path) << ", population " << n << ", gene " << g << ", "
+              << differing_settings(e);
+        }
       }
     }
   }

@@ -36,7 +36,7 @@ TEST(outcome_scoring, points_of_a_state_are_the_points_of_its_stacks) {
 // Scores populations both ways: by running the interpreter on every chromosome
 // and case, and through the outcome cache; in the classic experiment and in
 // others whose shapes take the vector paths' other sizes (more cases than
-// sixteen, more than 64) and the scalar paths.
+// sixteen, than 32, than 48, than 64) and the scalar paths.
 TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_on_every_case) {
   struct shape {
     int population;
@@ -48,6 +48,7 @@ TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_
   const shape shapes[] = {
       {30, 3, 4, 9, 20},
       {12, 1, 2, 20, 20},
+      {16, 2, 5, 39, 20},
       {40, 5, 8, 63, 5},
       {20, 2, 6, 70, 20},
   };
@@ -65,7 +66,11 @@ TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_
     auto copies = std::make_unique<case_copies>(e);
     auto expression = std::make_unique<expression_areas>(e);
     auto do_until = std::make_unique<do_until_areas>(e);
-    outcome_scorer scorer(e);
+    // A scorer for the forms of every path the processor has.
+    std::vector<std::unique_ptr<outcome_scorer>> scorers;
+    for (const vector_path path : processor_paths()) {
+      scorers.push_back(std::make_unique<outcome_scorer>(e, path));
+    }
     for (int round = 0; round < 20; ++round) {
       population_store population(e);
       draw_population(random, e, population);
@@ -89,11 +94,14 @@ TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_
 
       std::vector<std::uint8_t> states(cases.size());
       states_of_cases(cases, states);
-      fitness_scores tabled(e.population);
-      scorer.score(population, states, tabled);
-      ASSERT_EQ(tabled.fitness_values, expected.fitness_values) << "round " << round;
-      ASSERT_EQ(tabled.best_index, expected.best_index);
-      ASSERT_EQ(tabled.best_fitness, expected.best_fitness);
+      for (std::size_t p = 0; p < scorers.size(); ++p) {
+        SCOPED_TRACE(vector_path_name(processor_paths()[p]));
+        fitness_scores tabled(e.population);
+        scorers[p]->score(population, states, tabled);
+        ASSERT_EQ(tabled.fitness_values, expected.fitness_values) << "round " << round;
+        ASSERT_EQ(tabled.best_index, expected.best_index);
+        ASSERT_EQ(tabled.best_fitness, expected.best_fitness);
+      }
     }
   }
 }
