@@ -128,31 +128,6 @@ void store_packed(int* out, __mmask16 selected, __m512i values, int count) noexc
                            _mm512_maskz_compress_epi32(selected, values));
 }
 
-// The frame of run_between: blocks of draws go to `select`,
-// which returns the lanes whose values are kept, until `count` are kept.
-template <typename Select>
-void keep_until(std::uint32_t& state, reduction r, int* values, int count, Select select) noexcept {
-  if (count <= 0) {
-    return;
-  }
-  draw_block draws(state, r);
-  int kept = 0;
-  for (;;) {
-    const __m512i block = draws.values();
-    const __mmask16 selected = select(block);
-    const int found = count_of(selected);
-    const int wanted = count - kept;
-    if (found >= wanted) {
-      store_packed(values + kept, selected, block, wanted);
-      state = draws.state_after(lane_of_nth(selected, wanted));
-      return;
-    }
-    store_packed(values + kept, selected, block, found);
-    kept += found;
-    draws.advance();
-  }
-}
-
 // A window of 64 draws modulo 10 for allowed_runs: their values, the states
 // after them, and 1 << value of each in 16-bit lanes (draws 0..31 and 32..63).
 struct allowed_window {
@@ -213,12 +188,7 @@ void refill(draw_window& window, std::uint32_t state) noexcept {
   window.next = 0;
 }
 
-// Moves on to the next window once every draw of this one is consumed.
-void keep_drawing(draw_window& window) noexcept {
-  if (window.next == draw_window::size) {
-    refill(window, window.states[draw_window::size - 1]);
-  }
-}
+#include "random/vector_draw_loops.inc"
 
 int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
   const std::uint16_t* values =
@@ -291,33 +261,6 @@ void run_between(std::uint32_t& state, int magnitude, int lo, int hi, int* value
   keep_until(state, reduction_for(magnitude), values, count, [low, span](__m512i block) {
     return _mm512_cmple_epu32_mask(_mm512_sub_epi32(block, low), span);
   });
-}
-
-void allowed_runs(std::uint32_t& state, const unsigned* allowed, int* values, int count) noexcept {
-  if (count <= 0) {
-    return;
-  }
-  draw_block draws(state, reduction_for(10));
-  allowed_window window;
-  fill_window(draws, window);
-  int next = 0;
-  std::uint32_t end_state = state;
-  for (int k = 0; k < count; ++k) {
-    std::uint64_t candidates = allowed_in(window, allowed[k]) & (~std::uint64_t{0} << next);
-    while (candidates == 0) {
-      fill_window(draws, window);
-      candidates = allowed_in(window, allowed[k]);
-    }
-    const int lane = static_cast<int>(_tzcnt_u64(candidates));
-    values[k] = window.values[lane];
-    end_state = window.states[lane];
-    next = lane + 1;
-    if (next == 64) {
-      fill_window(draws, window);
-      next = 0;
-    }
-  }
-  state = end_state;
 }
 
 }  // namespace wide
@@ -454,30 +397,6 @@ __m256i at_most(__m256i x, __m256i bound) noexcept {
   return _mm256_cmpeq_epi32(_mm256_min_epu32(x, bound), x);
 }
 
-// The frame of run_between, as the 512-bit one.
-template <typename Select>
-void keep_until(std::uint32_t& state, reduction r, int* values, int count, Select select) noexcept {
-  if (count <= 0) {
-    return;
-  }
-  draw_block draws(state, r);
-  int kept = 0;
-  for (;;) {
-    const __m256i block = draws.values();
-    const unsigned selected = select(block);
-    const int found = count_of(selected);
-    const int wanted = count - kept;
-    if (found >= wanted) {
-      store_packed(values + kept, selected, block, wanted);
-      state = draws.state_after(lane_of_nth(selected, wanted));
-      return;
-    }
-    store_packed(values + kept, selected, block, found);
-    kept += found;
-    draws.advance();
-  }
-}
-
 // A window of 64 draws modulo 10 for allowed_runs: their values, the states
 // after them, and 1 << value of each in 16-bit lanes, sixteen draws a
 // register.
@@ -550,11 +469,7 @@ void refill(draw_window& window, std::uint32_t state) noexcept {
   window.next = 0;
 }
 
-void keep_drawing(draw_window& window) noexcept {
-  if (window.next == draw_window::size) {
-    refill(window, window.states[draw_window::size - 1]);
-  }
-}
+#include "random/vector_draw_loops.inc"
 
 int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
   const std::uint16_t* values =
@@ -636,33 +551,6 @@ void run_between(std::uint32_t& state, int magnitude, int lo, int hi, int* value
   keep_until(state, reduction_for(magnitude), values, count, [low, span](__m256i block) {
     return lane_mask(at_most(_mm256_sub_epi32(block, low), span));
   });
-}
-
-void allowed_runs(std::uint32_t& state, const unsigned* allowed, int* values, int count) noexcept {
-  if (count <= 0) {
-    return;
-  }
-  draw_block draws(state, reduction_for(10));
-  allowed_window window;
-  fill_window(draws, window);
-  int next = 0;
-  std::uint32_t end_state = state;
-  for (int k = 0; k < count; ++k) {
-    std::uint64_t candidates = allowed_in(window, allowed[k]) & (~std::uint64_t{0} << next);
-    while (candidates == 0) {
-      fill_window(draws, window);
-      candidates = allowed_in(window, allowed[k]);
-    }
-    const int lane = static_cast<int>(_tzcnt_u64(candidates));
-    values[k] = window.values[lane];
-    end_state = window.states[lane];
-    next = lane + 1;
-    if (next == 64) {
-      fill_window(draws, window);
-      next = 0;
-    }
-  }
-  state = end_state;
 }
 
 }  // namespace avx2
