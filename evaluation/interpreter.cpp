@@ -93,39 +93,6 @@ int walk_levels(const char* program, char* values, int stop_cell, world& w, grid
   return no_stop_cell;
 }
 
-// Two stacks cell for cell, eight cells at a time.
-bool same_stack(const stack_cells& a, const stack_cells& b) noexcept {
-  static_assert(stack_capacity == 9, "eight cells in a word and one apart");
-  std::uint64_t low_a = 0;
-  std::uint64_t low_b = 0;
-  std::memcpy(&low_a, a.data(), sizeof low_a);
-  std::memcpy(&low_b, b.data(), sizeof low_b);
-  return low_a == low_b && a[8] == b[8];
-}
-
-// Masks a finished loop's sub-tree for every walk that follows on this case:
-// the gene walk and the walks of the gene's later loops.
-void finish_loop(const gene_program& program, const gene_case_grids& grids, int n,
-                 int node_cell) noexcept {
-  const int cells = program.shape.cells;
-  char* loop = grids.loop_grids + n * cells;
-  grids.arg2_grids[n * cells + node_cell] = finished_marker;
-  loop[node_cell] = finished_marker;
-  for (int cell = 0; cell < cells; ++cell) {
-    const char content = loop[cell];
-    if (content == empty_cell || is_arity_marker(content)) {
-      continue;
-    }
-    const char marker = content == finished_marker ? finished_marker : arity_marker(content);
-    grids.expression[cell] = marker;
-    for (int later = n + 1; later < program.du_count; ++later) {
-      grids.arg1_grids[later * cells + cell] = marker;
-      grids.arg2_grids[later * cells + cell] = marker;
-      grids.loop_grids[later * cells + cell] = marker;
-    }
-  }
-}
-
 template <typename Observer>
 bool loop_until(const gene_program& program, const gene_case_grids& grids, int n, world& w,
                 loop_ending ending, Observer& observer) noexcept(quiet<Observer>) {
@@ -136,22 +103,11 @@ bool loop_until(const gene_program& program, const gene_case_grids& grids, int n
   const char* condition = program.arg2_grids + n * shape.cells;
   char* body_values = grids.arg1_grids + n * shape.cells;
   char* condition_values = grids.arg2_grids + n * shape.cells;
-  // A loop moves blocks only by removing the top one and placing the next
-  // needed letter, so from one stack it reaches its prefixes (at most ten)
-  // and the correct stacks (nine more): it repeats a start before it has
-  // recorded twenty. Should it ever record as many as there is room for, it
-  // runs on to the iteration limit, as the definition does.
-  std::array<stack_cells, 32> starts;
-  int start_count = 0;
+  loop_repeat_watch repeats;
   for (int iteration = 1; iteration <= program.iteration_limit; ++iteration) {
-    if (ending == loop_ending::on_repeat && iteration > 1 &&
-        start_count < static_cast<int>(starts.size())) {
-      if (std::any_of(starts.begin(), starts.begin() + start_count,
-                      [&w](const stack_cells& start) { return same_stack(start, w.stack); })) {
-        observer.on_loop_end(n, iteration - 1, false);
-        return false;
-      }
-      starts[start_count++] = w.stack;
+    if (ending == loop_ending::on_repeat && repeats.seen_before(w.stack, iteration)) {
+      observer.on_loop_end(n, iteration - 1, false);
+      return false;
     }
     observer.on_iteration(n, node_cell, iteration);
     observer.on_walk(walk_kind::body, n);
@@ -200,6 +156,53 @@ bool run_loops_and_walk(const gene_program& program, const gene_case_grids& grid
 }
 
 }  // namespace
+
+namespace {
+
+// Two stacks cell for cell, eight cells at a time.
+bool same_stack(const stack_cells& a, const stack_cells& b) noexcept {
+  static_assert(stack_capacity == 9, "eight cells in a word and one apart");
+  std::uint64_t low_a = 0;
+  std::uint64_t low_b = 0;
+  std::memcpy(&low_a, a.data(), sizeof low_a);
+  std::memcpy(&low_b, b.data(), sizeof low_b);
+  return low_a == low_b && a[8] == b[8];
+}
+
+}  // namespace
+
+bool loop_repeat_watch::seen_before(const stack_cells& stack, int iteration) noexcept {
+  if (iteration == 1 || count_ == static_cast<int>(starts_.size())) {
+    return false;
+  }
+  if (std::any_of(starts_.begin(), starts_.begin() + count_,
+                  [&stack](const stack_cells& start) { return same_stack(start, stack); })) {
+    return true;
+  }
+  starts_[count_++] = stack;
+  return false;
+}
+
+void finish_loop(const gene_program& program, const gene_case_grids& grids, int n,
+                 int node_cell) noexcept {
+  const int cells = program.shape.cells;
+  char* loop = grids.loop_grids + n * cells;
+  grids.arg2_grids[n * cells + node_cell] = finished_marker;
+  loop[node_cell] = finished_marker;
+  for (int cell = 0; cell < cells; ++cell) {
+    const char content = loop[cell];
+    if (content == empty_cell || is_arity_marker(content)) {
+      continue;
+    }
+    const char marker = content == finished_marker ? finished_marker : arity_marker(content);
+    grids.expression[cell] = marker;
+    for (int later = n + 1; later < program.du_count; ++later) {
+      grids.arg1_grids[later * cells + cell] = marker;
+      grids.arg2_grids[later * cells + cell] = marker;
+      grids.loop_grids[later * cells + cell] = marker;
+    }
+  }
+}
 
 int level_walk(const char* program, char* values, int stop_cell, world& w,
                grid_shape shape) noexcept {

@@ -2,6 +2,8 @@
 // its grids; its do-until loops run to their end first, in execution order.
 #pragma once
 
+#include <array>
+
 #include "blockworld/world.hpp"
 #include "evaluation/interpreter_observer.hpp"
 #include "expression/do_until.hpp"
@@ -54,6 +56,30 @@ enum class loop_ending {
   // case never reports its stack.
   on_repeat,
 };
+
+// The stacks a loop's iterations after the first started from, to tell when
+// one repeats. A loop moves blocks only by removing the top one and placing
+// the next needed letter, so from one stack it reaches its prefixes (at most
+// ten) and the correct stacks (nine more): it repeats a start before it has
+// recorded twenty. Should it ever record as many as there is room for, it
+// runs on to the iteration limit, as the definition does.
+class loop_repeat_watch {
+ public:
+  // Whether iteration `iteration` starts from a stack that an earlier
+  // iteration after the first started from; records the stack otherwise.
+  bool seen_before(const stack_cells& stack, int iteration) noexcept;
+
+ private:
+  std::array<stack_cells, 32> starts_;
+  int count_ = 0;
+};
+
+// Masks loop n's finished sub-tree, its node at `node_cell`, for every walk
+// that follows on this case: the gene walk and the walks of the gene's later
+// loops. Loop n's node becomes the finished marker, its other nodes their
+// arity markers.
+void finish_loop(const gene_program& program, const gene_case_grids& grids, int n,
+                 int node_cell) noexcept;
 
 // Runs loop n of a gene: the body, then the condition, until the condition
 // holds (the loop is then finished and its sub-tree masked for every later

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "blockworld/stack_state.hpp"
+#include "evaluation/compiled_gene.hpp"
 
 namespace stackgep {
 
@@ -48,20 +49,45 @@ struct state_run {
   bool moved = false;
 };
 
-state_run run_on_state(const expressed_gene& gene, int state, int iteration_limit) noexcept {
+// `run` runs the gene on a world and tells whether it finished.
+template <typename Run>
+state_run run_on_state(int state, Run&& run) noexcept {
   const state_world& representative = representative_worlds()[state];
   if (!representative.exists) {
     return state_run{};
   }
   world w = representative.start;
-  // A loop that cannot end is given up once it repeats itself; the outcome is
-  // the same failure as at the iteration limit.
-  const bool finished = run_expressed_gene(gene, w, iteration_limit, loop_ending::on_repeat);
+  const bool finished = run(w);
   return state_run{
       finished ? static_cast<std::uint8_t>(state_of_stack(w.stack)) : failed_state,
       w.moves != 0,
   };
 }
+
+// A loop that cannot end is given up once it repeats itself; the outcome is
+// the same failure as at the iteration limit.
+state_run run_on_state(const expressed_gene& gene, int state, int iteration_limit) noexcept {
+  return run_on_state(state, [&](world& w) noexcept {
+    return run_expressed_gene(gene, w, iteration_limit, loop_ending::on_repeat);
+  });
+}
+
+// The gene to fill a row with: compiled when it can be, else run on the
+// interpreter.
+struct fill_gene {
+  const expressed_gene& expressed;
+  compiled_gene& compiled;
+  int iteration_limit;
+
+  state_run run_on(int state) const noexcept {
+    if (!compiled.compiled()) {
+      return run_on_state(expressed, state, iteration_limit);
+    }
+    return run_on_state(state, [this](world& w) noexcept {
+      return compiled.run(w, iteration_limit, loop_ending::on_repeat);
+    });
+  }
+};
 
 // What the three sensors read on a world, one bit each.
 int sensor_readings(const world& w) noexcept {
@@ -98,12 +124,11 @@ const reading_classes& states_reading_alike() noexcept {
 // them; so on any stack that reads the same it runs the same way, makes no
 // move either, and leaves the stack as it was or fails as this run did. Those
 // states are filled at once.
-void fill_state(gene_outcome_row& row, const expressed_gene& gene, int state,
-                int iteration_limit) noexcept {
+void fill_state(gene_outcome_row& row, const fill_gene& gene, int state) noexcept {
   if (row.next[state] != unknown_state) {
     return;
   }
-  const state_run run = run_on_state(gene, state, iteration_limit);
+  const state_run run = gene.run_on(state);
   row.next[state] = run.outcome;
   if (run.outcome != unknown_state && !run.moved) {
     const reading_classes& alike = states_reading_alike();
@@ -151,21 +176,23 @@ void fill_outcomes(gene_outcome_row& row, gene_symbols gene, case_states states,
   // those are read.
   expressed_gene expressed;
   express_gene_into(gene, expressed);
+  compiled_gene compiled(expressed);
+  const fill_gene filler{expressed, compiled, iteration_limit};
   if (row.next[empty_stack_state] == unknown_state) {
     // A gene that moves no block makes no move on any state, so a run on one
     // state of each sensor reading fills all of them.
     if (tree_moves_blocks(expressed)) {
       for (const std::uint8_t state : common_states) {
-        fill_state(row, expressed, state, iteration_limit);
+        fill_state(row, filler, state);
       }
     } else {
       for (const std::uint8_t state : every_state) {
-        fill_state(row, expressed, state, iteration_limit);
+        fill_state(row, filler, state);
       }
     }
   }
   for (const std::uint8_t state : states) {
-    fill_state(row, expressed, state, iteration_limit);
+    fill_state(row, filler, state);
   }
 }
 

@@ -1,0 +1,98 @@
+// A gene compiled for running on many stacks: every walk of the interpreter
+// over its grids listed as the nodes it evaluates, with the cells they read
+// and write, so that a run evaluates only those nodes instead of scanning
+// whole grids and testing markers at every cell. Fills of outcome rows run a
+// gene on up to 55 stacks; the scanning, identical on each, is done once here.
+//
+// The walks' shape is fixed by the gene: which cells a walk evaluates, and
+// where it reads their arguments, depends on the symbols and on the markers
+// and finished loops in the value grids, and those follow from the gene
+// alone (a later loop runs only when every loop before it finished). Node
+// values are not fixed, but none can change the shape: negation and equality
+// give "V" or "F", removal and placement pass their argument on. A gene where
+// a removal or placement would pass on a marker or read outside the grid
+// (possible only where a passed-by loop shifts the argument cursor) is not
+// compiled; such genes run on the interpreter itself.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "blockworld/world.hpp"
+#include "evaluation/interpreter.hpp"
+#include "expression/expressed_gene.hpp"
+
+namespace stackgep {
+
+// One evaluated node: its value cell and its argument cells in the walk's
+// value grid.
+struct walk_step {
+  enum class action : std::uint8_t { finished_loop, negation, removal, placement, equality };
+  action act;
+  std::uint8_t cell;
+  std::uint8_t first;
+  std::uint8_t second;
+};
+
+// Steps [first, end) of a compiled gene's steps.
+struct step_range {
+  std::uint16_t first = 0;
+  std::uint16_t end = 0;
+};
+
+// One iteration of a loop: the walk of its body, the walk of its condition,
+// and where the condition is read (no_stop_cell when the condition walk never
+// reached the loop's node, which reads as false).
+struct iteration_plan {
+  step_range body;
+  step_range condition;
+  int condition_cell = no_stop_cell;
+  // The condition is itself a loop, finished by then: it holds.
+  bool condition_is_loop = false;
+};
+
+struct compiled_loop {
+  // The first iteration turns the finished markers of the loops nested in it
+  // into "V"; every later iteration walks as the second.
+  iteration_plan first;
+  iteration_plan later;
+};
+
+class compiled_gene {
+ public:
+  // Compiles the gene; compiled() tells whether it could be.
+  explicit compiled_gene(const expressed_gene& gene) noexcept;
+
+  [[nodiscard]] bool compiled() const noexcept { return compiled_; }
+
+  // Runs the compiled gene on `w` as run_expressed_gene runs the gene, with
+  // the same result and the same world afterwards. Its value grids are kept
+  // from run to run: every value a walk reads is either written earlier in
+  // the same walk or never written by any walk.
+  bool run(world& w, int iteration_limit, loop_ending ending) noexcept;
+
+ private:
+  // Value grids: for loop n, its body's at 2n and its condition's at 2n + 1;
+  // the gene walk's after the loops.
+  static constexpr int most_value_grids = 2 * most_do_until_nodes + 1;
+  // Every walk evaluates at most every cell of its grid once.
+  static constexpr int most_steps = (4 * most_do_until_nodes + 1) * most_grid_cells;
+
+  bool compile(const expressed_gene& gene) noexcept;
+  bool plan_walk(const char* program, char* values, int stop_cell, step_range& range,
+                 int& argument) noexcept;
+  void run_steps(step_range range, char* values, world& w) const noexcept;
+  bool run_loop(int n, world& w, int iteration_limit, loop_ending ending) noexcept;
+
+  grid_shape shape_{0};
+  int du_count_ = 0;
+  bool compiled_ = false;
+  std::array<compiled_loop, most_do_until_nodes> loops_{};
+  std::array<int, most_do_until_nodes> node_cells_{};
+  step_range gene_walk_;
+  int step_count_ = 0;
+  std::array<walk_step, most_steps> steps_;
+  std::array<std::array<char, most_grid_cells>, most_value_grids> values_;
+};
+
+}  // namespace stackgep
