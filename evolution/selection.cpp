@@ -13,6 +13,10 @@ namespace {
 // Wheels of at most this many chromosomes count the bounds below a spin;
 // larger ones bisect.
 constexpr int counted_wheel = 64;
+// The vector forms count sixteen or eight bounds at a time, which costs less
+// than a bisection's unforeseeable branches on wheels of up to this many
+// chromosomes.
+constexpr int vector_counted_wheel = 512;
 
 }  // namespace
 
@@ -150,12 +154,12 @@ void select_by_roulette(const fitness_scores& scores, const generation_statistic
   const int* old = areas.population_copy.data();
   const int* spins = areas.spins.data();
   int* rows = codes.data();
-  if (path == vector_path::avx512 && population <= counted_wheel) {
+  if (path == vector_path::avx512 && population <= vector_counted_wheel) {
     select_rows_wide(areas.wheel.data(), static_cast<int>(areas.wheel.size()), population, spins,
                      old, rows, length);
     return;
   }
-  if (path == vector_path::avx2 && population <= counted_wheel) {
+  if (path == vector_path::avx2 && population <= vector_counted_wheel) {
     select_rows_avx2(areas.wheel.data(), static_cast<int>(areas.wheel.size()), population, spins,
                      old, rows, length);
     return;

@@ -241,6 +241,43 @@ TEST(selection, every_row_becomes_a_copy_of_the_chromosome_its_spin_selected) {
   }
 }
 
+// Populations of other sizes, where the vector forms count more bounds
+// than the one-at-a-time form does and the largest bisect: every path gives
+// every row the chromosome chromosome_at finds for its spin.
+TEST(selection, every_path_selects_as_chromosome_at_on_wheels_of_other_populations) {
+  for (const int population : {65, 100, 333, 512, 513}) {
+    experiment_settings settings;
+    settings.population = population;
+    const experiment e(settings);
+    random_generator fitness_draws(static_cast<std::uint32_t>(population));
+    fitness_list values(static_cast<std::size_t>(population));
+    for (double& value : values) {
+      value = random_between(fitness_draws, 0, 30, 0);
+    }
+    values[0] = 30.0;
+    const fitness_scores scores = scores_of(values);
+    const generation_statistics statistics = compute_statistics(scores, e);
+    for (const vector_path path : processor_paths()) {
+      SCOPED_TRACE("population " + std::to_string(population) + ", " +
+                   std::string(vector_path_name(path)));
+      random_generator random(43);
+      std::vector<int> codes(static_cast<std::size_t>(e.population_length));
+      draw_population_codes(random, e, codes);
+      const std::vector<int> before = codes;
+      breeding_areas areas(e);
+      select_by_roulette(scores, statistics, random, e, codes, areas, path);
+      const std::span<const int> wheel(areas.wheel.data(), static_cast<std::size_t>(population));
+      for (int k = 0; k < population; ++k) {
+        const int selected = chromosome_at(wheel, areas.spins[static_cast<std::size_t>(k)]);
+        ASSERT_TRUE(std::equal(codes.begin() + e.population_index(k, 0, 0),
+                               codes.begin() + e.population_index(k + 1, 0, 0),
+                               before.begin() + e.population_index(selected, 0, 0)))
+            << "row " << k;
+      }
+    }
+  }
+}
+
 // The first code of a symbol, counted along the alphabet's rows: "A" is 4.
 int first_code(char symbol) {
   int code = 1;
