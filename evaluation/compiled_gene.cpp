@@ -18,7 +18,7 @@ static_assert(role_of(computed_value) == symbol_role::none && !is_arity_marker(c
 
 }  // namespace
 
-compiled_gene::compiled_gene(const expressed_gene& gene) noexcept {
+compiled_gene::compiled_gene(gene_symbols gene) noexcept {
   compiled_ = compile(gene);
 }
 
@@ -123,42 +123,52 @@ bool compiled_gene::plan_walk(const char* program, char* values, int stop_cell,
   return finish(no_stop_cell);
 }
 
-bool compiled_gene::compile(const expressed_gene& gene) noexcept {
-  shape_ = gene.shape;
-  du_count_ = gene.du_count;
+bool compiled_gene::compile(gene_symbols gene) noexcept {
+  shape_ = grid_shape(static_cast<int>(gene.size()) / 2);
   const int cells = shape_.cells;
-  // The grids as one case sees them, masked as its loops finish.
-  std::array<char, gene_grid_room> expression;
-  std::array<char, gene_loops_room> loop_grids;
-  std::array<char, gene_loops_room> arg1_grids;
-  std::array<char, gene_loops_room> arg2_grids;
-  const int used = du_count_ * cells;
-  copy_cells(expression.data(), gene.grid.data(), cells);
-  copy_cells(loop_grids.data(), gene.loop_grids.data(), used);
-  copy_cells(arg1_grids.data(), gene.arg1_grids.data(), used);
-  copy_cells(arg2_grids.data(), gene.arg2_grids.data(), used);
-  const gene_program program{shape_, gene.arg1_grids.data(), gene.arg2_grids.data(),
-                             gene.du_level.data(), gene.du_slot.data(), du_count_, 0};
-  const gene_case_grids grids{expression.data(), loop_grids.data(), arg1_grids.data(),
-                              arg2_grids.data()};
+  std::array<char, gene_grid_room> grid;
+  translate_gene(gene, shape_, grid);
+  const const_grid_view whole(grid.data(), static_cast<std::size_t>(cells));
+  moves_blocks_ = std::any_of(whole.begin(), whole.end(),
+                              [](char symbol) { return stackgep::moves_blocks(symbol); });
+  std::array<loop_cells, most_do_until_nodes> loops;
+  du_count_ = find_loops(whole, shape_, count_do_until(whole), loops);
+  // What a masked cell holds: its arity marker; and what a cell of a
+  // finished loop holds for the walks after it: the finished marker on a
+  // loop's node, the arity marker elsewhere.
+  std::array<char, most_grid_cells> markers;
+  std::array<char, most_grid_cells> finished;
+  for (int cell = 0; cell < cells; ++cell) {
+    markers[cell] = arity_marker(grid[cell]);
+    finished[cell] = grid[cell] == do_until_symbol ? finished_marker : markers[cell];
+  }
+  // The cells of the loops finished so far: a later loop runs only when
+  // every loop before it finished.
+  kept_cells done;
+  std::array<char, most_grid_cells> body;
+  std::array<char, most_grid_cells> condition;
   for (int n = 0; n < du_count_; ++n) {
-    const int level = gene.du_level[n];
-    const int node_cell = shape_.cell(level, gene.du_slot[n]);
-    node_cells_[n] = node_cell;
+    const loop_cells& cells_of = loops[n];
+    const int level = cells_of.level;
+    const int node_cell = shape_.cell(level, cells_of.slot);
+    // The loop's program grids, and its value grids as the loop finds them:
+    // the program's, with the cells of the loops finished before masked.
+    mask_grid(whole, markers.data(), cells_of.body, cells, body.data());
+    mask_grid(whole, markers.data(), cells_of.condition, cells, condition.data());
     char* body_values = values_[2 * n].data();
     char* condition_values = values_[2 * n + 1].data();
-    std::copy_n(arg1_grids.data() + n * cells, cells, body_values);
-    std::copy_n(arg2_grids.data() + n * cells, cells, condition_values);
-    const char* body = gene.arg1_grids.data() + n * cells;
-    const char* condition = gene.arg2_grids.data() + n * cells;
+    mask_grid(const_grid_view(finished.data(), markers.size()), body.data(), done, cells,
+              body_values);
+    mask_grid(const_grid_view(finished.data(), markers.size()), condition.data(), done, cells,
+              condition_values);
     // The first iteration's walks leave the value grids as every later
     // iteration finds them. They change how a walk goes only where they turn
     // a finished loop's marker into "V"; without such a step the later
     // iterations walk as the first.
     const auto plan_iteration = [&](iteration_plan& plan) {
       int argument = no_stop_cell;
-      if (!plan_walk(body, body_values, node_cell, plan.body, argument) ||
-          !plan_walk(condition, condition_values, node_cell, plan.condition, argument)) {
+      if (!plan_walk(body.data(), body_values, node_cell, plan.body, argument) ||
+          !plan_walk(condition.data(), condition_values, node_cell, plan.condition, argument)) {
         return false;
       }
       plan.condition_cell = no_stop_cell;
@@ -185,10 +195,11 @@ bool compiled_gene::compile(const expressed_gene& gene) noexcept {
     } else if (!plan_iteration(loop.later)) {
       return false;
     }
-    finish_loop(program, grids, n, node_cell);
+    done.keep(cells_of.whole);
   }
   char* gene_values = values_[2 * du_count_].data();
-  std::copy_n(expression.data(), cells, gene_values);
+  mask_grid(const_grid_view(finished.data(), markers.size()), grid.data(), done, cells,
+            gene_values);
   int argument = no_stop_cell;
   return plan_walk(gene_values, gene_values, no_stop_cell, gene_walk_, argument);
 }

@@ -60,10 +60,13 @@ struct compiled_loop {
 
 class compiled_gene {
  public:
-  // Compiles the gene; compiled() tells whether it could be.
-  explicit compiled_gene(const expressed_gene& gene) noexcept;
+  // Compiles the gene, 2 x head + 1 symbols; compiled() tells whether it
+  // could be.
+  explicit compiled_gene(gene_symbols gene) noexcept;
 
   [[nodiscard]] bool compiled() const noexcept { return compiled_; }
+  // Whether the gene's tree holds a symbol that moves a block.
+  [[nodiscard]] bool moves_blocks() const noexcept { return moves_blocks_; }
 
   // Runs the compiled gene on `w` as run_expressed_gene runs the gene, with
   // the same result and the same world afterwards. Its value grids are kept
@@ -78,7 +81,7 @@ class compiled_gene {
   // Every walk evaluates at most every cell of its grid once.
   static constexpr int most_steps = (4 * most_do_until_nodes + 1) * most_grid_cells;
 
-  bool compile(const expressed_gene& gene) noexcept;
+  bool compile(gene_symbols gene) noexcept;
   bool plan_walk(const char* program, char* values, int stop_cell, step_range& range,
                  int& argument) noexcept;
   void run_steps(step_range range, char* values, world& w) const noexcept;
@@ -87,8 +90,8 @@ class compiled_gene {
   grid_shape shape_{0};
   int du_count_ = 0;
   bool compiled_ = false;
+  bool moves_blocks_ = false;
   std::array<compiled_loop, most_do_until_nodes> loops_{};
-  std::array<int, most_do_until_nodes> node_cells_{};
   step_range gene_walk_;
   int step_count_ = 0;
   std::array<walk_step, most_steps> steps_;

@@ -8,28 +8,6 @@ namespace stackgep {
 
 namespace {
 
-// Cells kept unmasked, one bit each, for grids of up to most_grid_cells.
-class kept_cells {
- public:
-  void keep(int cell) noexcept { words_[cell / 64] |= std::uint64_t{1} << (cell % 64); }
-  void keep(const kept_cells& other) noexcept {
-    for (std::size_t w = 0; w < words_.size(); ++w) {
-      words_[w] |= other.words_[w];
-    }
-  }
-  [[nodiscard]] bool kept(int cell) const noexcept {
-    return (words_[cell / 64] >> (cell % 64) & 1u) != 0;
-  }
-  // The bits of cells first..first + 7; first is a multiple of eight, so the
-  // eight lie in one word.
-  [[nodiscard]] unsigned byte_at(int first) const noexcept {
-    return static_cast<unsigned>(words_[first / 64] >> (first % 64)) & 0xFFu;
-  }
-
- private:
-  std::array<std::uint64_t, (most_grid_cells + 63) / 64> words_{};
-};
-
 // Where the arguments of the cells of a grid start: entry (L, s) is the sum of
 // the arities of slots 0..s-1 of level L, which is the slot on level L + 1 of
 // the first argument of cell (L, s); entry (L, slots) is the level's total.
@@ -87,7 +65,8 @@ std::uint64_t cells_word(const char* cells) noexcept {
   return word;
 }
 
-// Copies the grid into `out`, every expressed cell that is not kept masked.
+}  // namespace
+
 void mask_grid(const_grid_view grid, const char* markers, const kept_cells& kept, int cells,
                char* out) noexcept {
   const int whole_words = cells / word_cells;
@@ -104,20 +83,15 @@ void mask_grid(const_grid_view grid, const char* markers, const kept_cells& kept
   }
 }
 
-}  // namespace
 
-void decompose_gene(const_grid_view grid, grid_shape shape, int du_count,
-                    const gene_do_until_view& out) noexcept {
+int find_loops(const_grid_view grid, grid_shape shape, int du_count,
+               std::span<loop_cells> out) noexcept {
   if (du_count <= 0) {
-    return;
+    return 0;
   }
   const argument_starts arguments(grid, shape);
-  std::array<char, most_grid_cells> markers;
-  for (int cell = 0; cell < shape.cells; ++cell) {
-    markers[cell] = arity_marker(grid[cell]);
-  }
   // Execution order: deepest level first, left to right within a level.
-  const int entries = static_cast<int>(out.level.size());
+  const int entries = std::min(du_count, static_cast<int>(out.size()));
   int n = 0;
   for (int level = shape.levels - 1; level >= 0; --level) {
     for (int slot = 0; slot < shape.slots && n < entries; ++slot) {
@@ -125,23 +99,44 @@ void decompose_gene(const_grid_view grid, grid_shape shape, int du_count,
       if (grid[node_cell] != do_until_symbol) {
         continue;
       }
-      mask_grid(grid, markers.data(), subtree(arguments, shape, level, slot), shape.cells,
-                out.loop_grids.data() + n * shape.cells);
-      // The node is the first "A" of its loop grid in row-major order: every
-      // cell before it lies outside its sub-tree and is masked.
-      out.level[n] = level;
-      out.slot[n] = slot;
+      loop_cells& loop = out[static_cast<std::size_t>(n)];
+      loop.level = level;
+      loop.slot = slot;
+      loop.whole = subtree(arguments, shape, level, slot);
       const int first_argument = arguments.start[level][slot];
-      kept_cells body;
-      body.keep(node_cell);
-      kept_cells condition = body;
-      body.keep(subtree(arguments, shape, level + 1, first_argument));
-      condition.keep(subtree(arguments, shape, level + 1, first_argument + 1));
-      mask_grid(grid, markers.data(), body, shape.cells, out.arg1_grids.data() + n * shape.cells);
-      mask_grid(grid, markers.data(), condition, shape.cells,
-                out.arg2_grids.data() + n * shape.cells);
+      loop.body = kept_cells{};
+      loop.body.keep(node_cell);
+      loop.condition = loop.body;
+      loop.body.keep(subtree(arguments, shape, level + 1, first_argument));
+      loop.condition.keep(subtree(arguments, shape, level + 1, first_argument + 1));
       ++n;
     }
+  }
+  return n;
+}
+
+void decompose_gene(const_grid_view grid, grid_shape shape, int du_count,
+                    const gene_do_until_view& out) noexcept {
+  if (du_count <= 0) {
+    return;
+  }
+  std::array<loop_cells, most_head_length> loops;
+  const int found = find_loops(
+      grid, shape, std::min(du_count, static_cast<int>(out.level.size())), loops);
+  std::array<char, most_grid_cells> markers;
+  for (int cell = 0; cell < shape.cells; ++cell) {
+    markers[cell] = arity_marker(grid[cell]);
+  }
+  for (int n = 0; n < found; ++n) {
+    const loop_cells& loop = loops[n];
+    mask_grid(grid, markers.data(), loop.whole, shape.cells,
+              out.loop_grids.data() + n * shape.cells);
+    out.level[n] = loop.level;
+    out.slot[n] = loop.slot;
+    mask_grid(grid, markers.data(), loop.body, shape.cells,
+              out.arg1_grids.data() + n * shape.cells);
+    mask_grid(grid, markers.data(), loop.condition, shape.cells,
+              out.arg2_grids.data() + n * shape.cells);
   }
 }
 

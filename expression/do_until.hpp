@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -55,6 +56,49 @@ inline constexpr std::array<char, 256> arity_marker_by_character = [] {
 [[nodiscard]] constexpr int marker_arity(char marker) noexcept {
   return marker == two_argument_marker ? 2 : (marker == one_argument_marker ? 1 : 0);
 }
+
+// Cells of a grid, one bit each, for grids of up to most_grid_cells.
+class kept_cells {
+ public:
+  void keep(int cell) noexcept { words_[cell / 64] |= std::uint64_t{1} << (cell % 64); }
+  void keep(const kept_cells& other) noexcept {
+    for (std::size_t w = 0; w < words_.size(); ++w) {
+      words_[w] |= other.words_[w];
+    }
+  }
+  [[nodiscard]] bool kept(int cell) const noexcept {
+    return (words_[cell / 64] >> (cell % 64) & 1u) != 0;
+  }
+  // The bits of cells first..first + 7; first is a multiple of eight, so the
+  // eight lie in one word.
+  [[nodiscard]] unsigned byte_at(int first) const noexcept {
+    return static_cast<unsigned>(words_[first / 64] >> (first % 64)) & 0xFFu;
+  }
+
+ private:
+  std::array<std::uint64_t, (most_grid_cells + 63) / 64> words_{};
+};
+
+// Writes the first `cells` cells of `grid` into `out` where kept, and those
+// of `markers` elsewhere.
+void mask_grid(const_grid_view grid, const char* markers, const kept_cells& kept, int cells,
+               char* out) noexcept;
+
+// One do-until node of a gene's grid and the cells of its loop: the node's
+// whole sub-tree, and the node with its body's or its condition's sub-tree.
+struct loop_cells {
+  int level = 0;
+  int slot = 0;
+  kept_cells whole;
+  kept_cells body;
+  kept_cells condition;
+};
+
+// Finds the first `du_count` do-until nodes in execution order (deepest
+// level first, left to right within a level), as far as `out` has room.
+// Returns how many it wrote.
+int find_loops(const_grid_view grid, grid_shape shape, int du_count,
+               std::span<loop_cells> out) noexcept;
 
 // The entries of one gene in each area, and the place of its nodes: the cells
 // of each grid and one level and slot per entry.

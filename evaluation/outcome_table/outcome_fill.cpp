@@ -72,23 +72,6 @@ state_run run_on_state(const expressed_gene& gene, int state, int iteration_limi
   });
 }
 
-// The gene to fill a row with: compiled when it can be, else run on the
-// interpreter.
-struct fill_gene {
-  const expressed_gene& expressed;
-  compiled_gene& compiled;
-  int iteration_limit;
-
-  state_run run_on(int state) const noexcept {
-    if (!compiled.compiled()) {
-      return run_on_state(expressed, state, iteration_limit);
-    }
-    return run_on_state(state, [this](world& w) noexcept {
-      return compiled.run(w, iteration_limit, loop_ending::on_repeat);
-    });
-  }
-};
-
 // What the three sensors read on a world, one bit each.
 int sensor_readings(const world& w) noexcept {
   return (w.top_block != no_block ? 1 : 0) | (w.top_correct_block != no_correct_block ? 2 : 0) |
@@ -118,17 +101,15 @@ const reading_classes& states_reading_alike() noexcept {
   return classes;
 }
 
-// Fills the row's outcome on `state` when unknown, by running the gene on it.
-// A run that made no move saw the same three sensor readings from start to
-// end, and every value it computed and every decision it took came from
-// them; so on any stack that reads the same it runs the same way, makes no
-// move either, and leaves the stack as it was or fails as this run did. Those
-// states are filled at once.
-void fill_state(gene_outcome_row& row, const fill_gene& gene, int state) noexcept {
-  if (row.next[state] != unknown_state) {
-    return;
-  }
-  const state_run run = gene.run_on(state);
+// Fills the row's outcome on `state`, unknown, by running the gene on it:
+// `run_on` gives the run on a state. A run that made no move saw the same
+// three sensor readings from start to end, and every value it computed and
+// every decision it took came from them; so on any stack that reads the same
+// it runs the same way, makes no move either, and leaves the stack as it was
+// or fails as this run did. Those states are filled at once.
+template <typename RunOn>
+void fill_state(gene_outcome_row& row, int state, RunOn& run_on) noexcept {
+  const state_run run = run_on(state);
   row.next[state] = run.outcome;
   if (run.outcome != unknown_state && !run.moved) {
     const reading_classes& alike = states_reading_alike();
@@ -137,12 +118,6 @@ void fill_state(gene_outcome_row& row, const fill_gene& gene, int state) noexcep
       row.next[other] = run.outcome == failed_state ? failed_state : other;
     }
   }
-}
-
-// Whether the gene's tree holds a symbol that moves a block.
-bool tree_moves_blocks(const expressed_gene& gene) noexcept {
-  return std::any_of(gene.grid.begin(), gene.grid.begin() + gene.shape.cells,
-                     [](char symbol) { return moves_blocks(symbol); });
 }
 
 // The state of the empty stack, which every first fill fills.
@@ -167,33 +142,52 @@ std::uint8_t gene_outcome(gene_symbols gene, int state, int iteration_limit) noe
   return gene_outcome(express_gene(gene), state, iteration_limit);
 }
 
-void fill_outcomes(gene_outcome_row& row, gene_symbols gene, case_states states,
-                   int iteration_limit) noexcept {
-  // The gene is expressed anew at every fill rather than kept expressed: its
-  // grids would take a hundred bytes or more per row, and touching that much
-  // fresh memory costs more than expressing the gene again.
-  // Left unset: expressing writes the grids of the gene's loops, and only
-  // those are read.
-  expressed_gene expressed;
-  express_gene_into(gene, expressed);
-  compiled_gene compiled(expressed);
-  const fill_gene filler{expressed, compiled, iteration_limit};
+namespace {
+
+// Fills the row's unknown outcomes on `states`, and at a first fill those on
+// the common states or, for a gene that moves no block, on every state.
+template <typename RunOn>
+void fill_row(gene_outcome_row& row, bool moves_blocks, case_states states,
+              RunOn& run_on) noexcept {
+  const auto fill = [&row, &run_on](std::uint8_t state) {
+    if (row.next[state] == unknown_state) {
+      fill_state(row, state, run_on);
+    }
+  };
   if (row.next[empty_stack_state] == unknown_state) {
     // A gene that moves no block makes no move on any state, so a run on one
     // state of each sensor reading fills all of them.
-    if (tree_moves_blocks(expressed)) {
-      for (const std::uint8_t state : common_states) {
-        fill_state(row, filler, state);
-      }
+    if (moves_blocks) {
+      std::for_each(common_states.begin(), common_states.end(), fill);
     } else {
-      for (const std::uint8_t state : every_state) {
-        fill_state(row, filler, state);
-      }
+      std::for_each(every_state.begin(), every_state.end(), fill);
     }
   }
-  for (const std::uint8_t state : states) {
-    fill_state(row, filler, state);
+  std::for_each(states.begin(), states.end(), fill);
+}
+
+}  // namespace
+
+void fill_outcomes(gene_outcome_row& row, gene_symbols gene, case_states states,
+                   int iteration_limit) noexcept {
+  // The gene is compiled anew at every fill rather than kept with its row: a
+  // compiled gene takes hundreds of bytes, and touching that much fresh
+  // memory costs more than compiling the gene again.
+  compiled_gene compiled(gene);
+  if (compiled.compiled()) {
+    auto run_on = [&compiled, iteration_limit](int state) noexcept {
+      return run_on_state(state, [&compiled, iteration_limit](world& w) noexcept {
+        return compiled.run(w, iteration_limit, loop_ending::on_repeat);
+      });
+    };
+    fill_row(row, compiled.moves_blocks(), states, run_on);
+    return;
   }
+  const expressed_gene expressed = express_gene(gene);
+  auto run_on = [&expressed, iteration_limit](int state) noexcept {
+    return run_on_state(expressed, state, iteration_limit);
+  };
+  fill_row(row, compiled.moves_blocks(), states, run_on);
 }
 
 }  // namespace stackgep

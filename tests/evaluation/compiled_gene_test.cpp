@@ -30,7 +30,7 @@ struct run_check {
 bool runs_alike(const std::string& gene, int limit, loop_ending ending, std::mt19937& rng,
                 run_check& check) {
   const expressed_gene expressed = express_gene(gene_symbols(gene));
-  compiled_gene compiled(expressed);
+  compiled_gene compiled{gene_symbols(gene)};
   if (!compiled.compiled()) {
     return false;
   }
