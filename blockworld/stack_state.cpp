@@ -10,11 +10,9 @@ int state_of_stack(const stack_cells& stack) noexcept {
 }
 
 bool representative_stack(int state, stack_cells& stack) noexcept {
-  int height = 0;
-  while (state_index(height + 1, 0) <= state) {
-    ++height;
-  }
-  const int correct = state - state_index(height, 0);
+  const state_stack in_state = stack_in_state(state);
+  const int height = in_state.height;
+  const int correct = in_state.correct;
   stack.fill(empty_cell);
   for (int slot = 0; slot < correct; ++slot) {
     stack[slot] = target_word[slot];

@@ -24,6 +24,45 @@ inline constexpr std::uint8_t unknown_state = 0xFF;
   return height * (height + 1) / 2 + correct;
 }
 
+// A stack known only by its state, and the moves made on it: the three
+// questions the operations ask of a stack, and the two moves, on the height
+// and the correct bottom run alone. A removal leaves the run below the new
+// height; a placement puts the next letter of the word on a correct stack.
+struct state_stack {
+  int height = 0;
+  int correct = 0;
+  int moves = 0;
+};
+[[nodiscard]] inline bool has_top(const state_stack& s) noexcept { return s.height > 0; }
+[[nodiscard]] inline bool is_correct_with_block(const state_stack& s) noexcept {
+  return s.height > 0 && s.correct == s.height;
+}
+[[nodiscard]] inline bool needs_letter(const state_stack& s) noexcept {
+  return s.correct == s.height && s.height < stack_capacity;
+}
+inline void remove_top(state_stack& s) noexcept {
+  --s.height;
+  s.correct = s.correct < s.height ? s.correct : s.height;
+  ++s.moves;
+}
+inline void place_needed(state_stack& s) noexcept {
+  ++s.height;
+  ++s.correct;
+  ++s.moves;
+}
+
+// The stack of a state; the state of a stack by its state index.
+[[nodiscard]] constexpr state_stack stack_in_state(int state) noexcept {
+  int height = 0;
+  while (state_index(height + 1, 0) <= state) {
+    ++height;
+  }
+  return state_stack{height, state - state_index(height, 0), 0};
+}
+[[nodiscard]] constexpr int state_of(const state_stack& s) noexcept {
+  return state_index(s.height, s.correct);
+}
+
 // The state of a stack: its height and its correct bottom run.
 [[nodiscard]] int state_of_stack(const stack_cells& stack) noexcept;
 

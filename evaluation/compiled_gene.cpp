@@ -204,56 +204,63 @@ bool compiled_gene::compile(gene_symbols gene) noexcept {
   return plan_walk(gene_values, gene_values, no_stop_cell, gene_walk_, argument);
 }
 
-void compiled_gene::run_steps(step_range range, char* values, world& w) const noexcept {
-  for (int s = range.first; s < range.end; ++s) {
-    const walk_step step = steps_[static_cast<std::size_t>(s)];
+void compiled_gene::run_steps(step_range range, char* values, state_stack& s) const noexcept {
+  for (int n = range.first; n < range.end; ++n) {
+    const walk_step step = steps_[static_cast<std::size_t>(n)];
     switch (step.act) {
       case walk_step::action::finished_loop:
         values[step.cell] = true_value;
         break;
       case walk_step::action::negation:
-        values[step.cell] = apply_not(values[step.first], w);
+        values[step.cell] = apply_not(values[step.first], s);
         break;
       case walk_step::action::removal:
-        values[step.cell] = apply_remove(values[step.first], w);
+        values[step.cell] = apply_remove(values[step.first], s);
         break;
       case walk_step::action::placement:
-        values[step.cell] = apply_move(values[step.first], w);
+        values[step.cell] = apply_move(values[step.first], s);
         break;
       case walk_step::action::equality:
-        values[step.cell] = apply_equal(values[step.first], values[step.second], w);
+        values[step.cell] = apply_equal(values[step.first], values[step.second], s);
         break;
     }
   }
 }
 
-bool compiled_gene::run_loop(int n, world& w, int iteration_limit, loop_ending ending) noexcept {
+bool compiled_gene::run_loop(int n, state_stack& s, int iteration_limit,
+                             loop_ending ending) noexcept {
+  static_assert(stack_state_count <= 64, "a bit per state");
   const compiled_loop& loop = loops_[n];
   char* body_values = values_[2 * n].data();
   char* condition_values = values_[2 * n + 1].data();
-  loop_repeat_watch repeats;
+  // The states that iterations after the first started from.
+  std::uint64_t started = 0;
   for (int iteration = 1; iteration <= iteration_limit; ++iteration) {
-    if (ending == loop_ending::on_repeat && repeats.seen_before(w.stack, iteration)) {
-      return false;
+    if (ending == loop_ending::on_repeat && iteration > 1) {
+      const std::uint64_t state = std::uint64_t{1} << state_of(s);
+      if ((started & state) != 0) {
+        return false;
+      }
+      started |= state;
     }
     const iteration_plan& plan = iteration == 1 ? loop.first : loop.later;
-    run_steps(plan.body, body_values, w);
-    run_steps(plan.condition, condition_values, w);
+    run_steps(plan.body, body_values, s);
+    run_steps(plan.condition, condition_values, s);
     if (plan.condition_cell != no_stop_cell &&
-        (plan.condition_is_loop || truth_of(condition_values[plan.condition_cell], w) == true_value)) {
+        (plan.condition_is_loop || truth_of(condition_values[plan.condition_cell], s) == true_value)) {
       return true;
     }
   }
   return false;
 }
 
-bool compiled_gene::run(world& w, int iteration_limit, loop_ending ending) noexcept {
+bool compiled_gene::run(state_stack& s, int iteration_limit, loop_ending ending) noexcept {
   for (int n = 0; n < du_count_; ++n) {
-    if (!run_loop(n, w, iteration_limit, ending)) {
+    if (!run_loop(n, s, iteration_limit, ending)) {
       return false;
     }
   }
-  run_steps(gene_walk_, values_[2 * du_count_].data(), w);
+  run_steps(gene_walk_, values_[2 * du_count_].data(), s);
   return true;
 }
 

@@ -18,7 +18,7 @@
 #include <array>
 #include <cstdint>
 
-#include "blockworld/world.hpp"
+#include "blockworld/stack_state.hpp"
 #include "evaluation/interpreter.hpp"
 #include "expression/expressed_gene.hpp"
 
@@ -68,11 +68,15 @@ class compiled_gene {
   // Whether the gene's tree holds a symbol that moves a block.
   [[nodiscard]] bool moves_blocks() const noexcept { return moves_blocks_; }
 
-  // Runs the compiled gene on `w` as run_expressed_gene runs the gene, with
-  // the same result and the same world afterwards. Its value grids are kept
-  // from run to run: every value a walk reads is either written earlier in
-  // the same walk or never written by any walk.
-  bool run(world& w, int iteration_limit, loop_ending ending) noexcept;
+  // Runs the compiled gene on a stack known by its state as
+  // run_expressed_gene runs the gene on a stack in that state: it finishes or
+  // fails alike, and leaves the same state, having moved a block or not
+  // alike. A loop's iteration after the first depends on the state it
+  // starts from alone, so with loop_ending::on_repeat a loop is given up
+  // when such an iteration starts from a state an earlier one started from.
+  // Its value grids are kept from run to run: every value a walk reads is
+  // either written earlier in the same walk or never written by any walk.
+  bool run(state_stack& s, int iteration_limit, loop_ending ending) noexcept;
 
  private:
   // Value grids: for loop n, its body's at 2n and its condition's at 2n + 1;
@@ -84,8 +88,8 @@ class compiled_gene {
   bool compile(gene_symbols gene) noexcept;
   bool plan_walk(const char* program, char* values, int stop_cell, step_range& range,
                  int& argument) noexcept;
-  void run_steps(step_range range, char* values, world& w) const noexcept;
-  bool run_loop(int n, world& w, int iteration_limit, loop_ending ending) noexcept;
+  void run_steps(step_range range, char* values, state_stack& s) const noexcept;
+  bool run_loop(int n, state_stack& s, int iteration_limit, loop_ending ending) noexcept;
 
   grid_shape shape_{0};
   int du_count_ = 0;

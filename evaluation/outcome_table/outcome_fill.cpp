@@ -49,27 +49,29 @@ struct state_run {
   bool moved = false;
 };
 
-// `run` runs the gene on a world and tells whether it finished.
-template <typename Run>
-state_run run_on_state(int state, Run&& run) noexcept {
+// A loop that cannot end is given up once it repeats itself; the outcome is
+// the same failure as at the iteration limit.
+state_run run_on_state(const expressed_gene& gene, int state, int iteration_limit) noexcept {
   const state_world& representative = representative_worlds()[state];
   if (!representative.exists) {
     return state_run{};
   }
   world w = representative.start;
-  const bool finished = run(w);
+  const bool finished = run_expressed_gene(gene, w, iteration_limit, loop_ending::on_repeat);
   return state_run{
       finished ? static_cast<std::uint8_t>(state_of_stack(w.stack)) : failed_state,
       w.moves != 0,
   };
 }
 
-// A loop that cannot end is given up once it repeats itself; the outcome is
-// the same failure as at the iteration limit.
-state_run run_on_state(const expressed_gene& gene, int state, int iteration_limit) noexcept {
-  return run_on_state(state, [&](world& w) noexcept {
-    return run_expressed_gene(gene, w, iteration_limit, loop_ending::on_repeat);
-  });
+// The same run of a compiled gene, on the state alone.
+state_run run_on_state(compiled_gene& gene, int state, int iteration_limit) noexcept {
+  if (!representative_worlds()[state].exists) {
+    return state_run{};
+  }
+  state_stack s = stack_in_state(state);
+  const bool finished = gene.run(s, iteration_limit, loop_ending::on_repeat);
+  return state_run{finished ? static_cast<std::uint8_t>(state_of(s)) : failed_state, s.moves != 0};
 }
 
 // What the three sensors read on a world, one bit each.
@@ -176,9 +178,7 @@ void fill_outcomes(gene_outcome_row& row, gene_symbols gene, case_states states,
   compiled_gene compiled(gene);
   if (compiled.compiled()) {
     auto run_on = [&compiled, iteration_limit](int state) noexcept {
-      return run_on_state(state, [&compiled, iteration_limit](world& w) noexcept {
-        return compiled.run(w, iteration_limit, loop_ending::on_repeat);
-      });
+      return run_on_state(compiled, state, iteration_limit);
     };
     fill_row(row, compiled.moves_blocks(), states, run_on);
     return;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "blockworld/stack_state.hpp"
+
 namespace stackgep {
 namespace {
 
@@ -155,6 +157,43 @@ TEST(operations, equal_compares_values_and_u_against_t_on_the_stack) {
     SCOPED_TRACE(r.what);
     EXPECT_EQ(apply_equal(r.x, r.y, make_world(stack_of(r.letters))), r.result);
   }
+}
+
+// A stack known only by its state answers as a world of letters in that
+// state: every operation on every value gives the same value and leaves the
+// same state, with a move counted where the world made one.
+TEST(operations, a_stack_known_by_its_state_answers_as_the_world_in_that_state) {
+  const std::string values = "utpVFAWN=RC#!12";
+  int moves = 0;
+  for (int state = 0; state < stack_state_count; ++state) {
+    const state_world& start = representative_worlds()[state];
+    if (!start.exists) {
+      continue;
+    }
+    const state_stack known = stack_in_state(state);
+    ASSERT_EQ(state_of(known), state);
+    for (const char x : values) {
+      for (const char y : values) {
+        SCOPED_TRACE("state " + std::to_string(state) + ", values " + std::string({x, y}));
+        ASSERT_EQ(truth_of(x, known), truth_of(x, start.start));
+        ASSERT_EQ(apply_not(x, known), apply_not(x, start.start));
+        ASSERT_EQ(apply_equal(x, y, known), apply_equal(x, y, start.start));
+      }
+      world w = start.start;
+      state_stack s = known;
+      ASSERT_EQ(apply_remove(x, s), apply_remove(x, w));
+      ASSERT_EQ(state_of(s), state_of_stack(w.stack)) << "removal by " << x << " on " << state;
+      ASSERT_EQ(s.moves, w.moves);
+      moves += w.moves;
+      w = start.start;
+      s = known;
+      ASSERT_EQ(apply_move(x, s), apply_move(x, w));
+      ASSERT_EQ(state_of(s), state_of_stack(w.stack)) << "placement by " << x << " on " << state;
+      ASSERT_EQ(s.moves, w.moves);
+      moves += w.moves;
+    }
+  }
+  EXPECT_GT(moves, stack_state_count) << "removals and placements were made";
 }
 
 }  // namespace
