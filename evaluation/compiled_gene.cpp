@@ -144,7 +144,7 @@ bool compiled_gene::compile(gene_symbols gene) noexcept {
   }
   // The cells of the loops finished so far: a later loop runs only when
   // every loop before it finished.
-  kept_cells done;
+  kept_cells done = kept_cells::none();
   std::array<char, most_grid_cells> body;
   std::array<char, most_grid_cells> condition;
   for (int n = 0; n < du_count_; ++n) {

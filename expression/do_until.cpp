@@ -29,7 +29,7 @@ struct argument_starts {
 // cells are a run on the next level, so the sub-tree is one run per level.
 kept_cells subtree(const argument_starts& arguments, grid_shape shape, int level,
                    int slot) noexcept {
-  kept_cells kept;
+  kept_cells kept = kept_cells::none();
   int first = slot;
   int end = slot + 1;
   for (int l = level; l < shape.levels && first < end; ++l) {
@@ -104,7 +104,7 @@ int find_loops(const_grid_view grid, grid_shape shape, int du_count,
       loop.slot = slot;
       loop.whole = subtree(arguments, shape, level, slot);
       const int first_argument = arguments.start[level][slot];
-      loop.body = kept_cells{};
+      loop.body = kept_cells::none();
       loop.body.keep(node_cell);
       loop.condition = loop.body;
       loop.body.keep(subtree(arguments, shape, level + 1, first_argument));

@@ -57,9 +57,16 @@ inline constexpr std::array<char, 256> arity_marker_by_character = [] {
   return marker == two_argument_marker ? 2 : (marker == one_argument_marker ? 1 : 0);
 }
 
-// Cells of a grid, one bit each, for grids of up to most_grid_cells.
+// Cells of a grid, one bit each, for grids of up to most_grid_cells. Made
+// without a value, so that room for the cells of many loops costs nothing
+// until written; none() is the empty set.
 class kept_cells {
  public:
+  [[nodiscard]] static kept_cells none() noexcept {
+    kept_cells cells;
+    cells.words_.fill(0);
+    return cells;
+  }
   void keep(int cell) noexcept { words_[cell / 64] |= std::uint64_t{1} << (cell % 64); }
   void keep(const kept_cells& other) noexcept {
     for (std::size_t w = 0; w < words_.size(); ++w) {
@@ -76,7 +83,7 @@ class kept_cells {
   }
 
  private:
-  std::array<std::uint64_t, (most_grid_cells + 63) / 64> words_{};
+  std::array<std::uint64_t, (most_grid_cells + 63) / 64> words_;
 };
 
 // Writes the first `cells` cells of `grid` into `out` where kept, and those
@@ -87,8 +94,8 @@ void mask_grid(const_grid_view grid, const char* markers, const kept_cells& kept
 // One do-until node of a gene's grid and the cells of its loop: the node's
 // whole sub-tree, and the node with its body's or its condition's sub-tree.
 struct loop_cells {
-  int level = 0;
-  int slot = 0;
+  int level;
+  int slot;
   kept_cells whole;
   kept_cells body;
   kept_cells condition;
