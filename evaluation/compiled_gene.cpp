@@ -127,12 +127,20 @@ bool compiled_gene::compile(gene_symbols gene) noexcept {
   shape_ = grid_shape(static_cast<int>(gene.size()) / 2);
   const int cells = shape_.cells;
   std::array<char, gene_grid_room> grid;
-  translate_gene(gene, shape_, grid);
+  // The grid holds the symbols read, and only they.
+  const auto expressed = gene.first(static_cast<std::size_t>(translate_gene(gene, shape_, grid)));
   const const_grid_view whole(grid.data(), static_cast<std::size_t>(cells));
-  moves_blocks_ = std::any_of(whole.begin(), whole.end(),
+  moves_blocks_ = std::any_of(expressed.begin(), expressed.end(),
                               [](char symbol) { return stackgep::moves_blocks(symbol); });
+  const auto loop_count =
+      static_cast<int>(std::count(expressed.begin(), expressed.end(), do_until_symbol));
+  if (loop_count == 0) {
+    // The gene walk alone, on the gene's grid.
+    du_count_ = 0;
+    return plan_gene_walk(whole);
+  }
   std::array<loop_cells, most_do_until_nodes> loops;
-  du_count_ = find_loops(whole, shape_, count_do_until(whole), loops);
+  du_count_ = find_loops(whole, shape_, loop_count, loops);
   // What a masked cell holds: its arity marker; and what a cell of a
   // finished loop holds for the walks after it: the finished marker on a
   // loop's node, the arity marker elsewhere.
@@ -197,9 +205,17 @@ bool compiled_gene::compile(gene_symbols gene) noexcept {
     }
     done.keep(cells_of.whole);
   }
-  char* gene_values = values_[2 * du_count_].data();
+  std::array<char, most_grid_cells> gene_grid;
   mask_grid(const_grid_view(finished.data(), markers.size()), grid.data(), done, cells,
-            gene_values);
+            gene_grid.data());
+  return plan_gene_walk(const_grid_view(gene_grid.data(), static_cast<std::size_t>(cells)));
+}
+
+// The gene walk after the loops: on the gene's grid with its finished loops
+// masked, which is its own value grid.
+bool compiled_gene::plan_gene_walk(const_grid_view grid) noexcept {
+  char* gene_values = values_[2 * du_count_].data();
+  std::copy(grid.begin(), grid.end(), gene_values);
   int argument = no_stop_cell;
   return plan_walk(gene_values, gene_values, no_stop_cell, gene_walk_, argument);
 }

@@ -36,8 +36,8 @@ struct walk_step {
 
 // Steps [first, end) of a compiled gene's steps.
 struct step_range {
-  std::uint16_t first = 0;
-  std::uint16_t end = 0;
+  std::uint16_t first;
+  std::uint16_t end;
 };
 
 // One iteration of a loop: the walk of its body, the walk of its condition,
@@ -46,9 +46,9 @@ struct step_range {
 struct iteration_plan {
   step_range body;
   step_range condition;
-  int condition_cell = no_stop_cell;
+  int condition_cell;
   // The condition is itself a loop, finished by then: it holds.
-  bool condition_is_loop = false;
+  bool condition_is_loop;
 };
 
 struct compiled_loop {
@@ -86,6 +86,7 @@ class compiled_gene {
   static constexpr int most_steps = (4 * most_do_until_nodes + 1) * most_grid_cells;
 
   bool compile(gene_symbols gene) noexcept;
+  bool plan_gene_walk(const_grid_view grid) noexcept;
   bool plan_walk(const char* program, char* values, int stop_cell, step_range& range,
                  int& argument) noexcept;
   void run_steps(step_range range, char* values, state_stack& s) const noexcept;
@@ -95,8 +96,10 @@ class compiled_gene {
   int du_count_ = 0;
   bool compiled_ = false;
   bool moves_blocks_ = false;
-  std::array<compiled_loop, most_do_until_nodes> loops_{};
-  step_range gene_walk_;
+  // The plans, steps and value grids are written by compile() as far as the
+  // gene uses them, and only that far read.
+  std::array<compiled_loop, most_do_until_nodes> loops_;
+  step_range gene_walk_{0, 0};
   int step_count_ = 0;
   std::array<walk_step, most_steps> steps_;
   std::array<std::array<char, most_grid_cells>, most_value_grids> values_;
