@@ -22,105 +22,70 @@ compiled_gene::compiled_gene(gene_symbols gene) noexcept {
   compiled_ = compile(gene);
 }
 
-// Follows the interpreter's walk (evaluation/interpreter.cpp, walk_levels)
-// rule for rule over the program grid and the value grid as they stand
-// before the walk, writing computed_value where a node computes its value,
-// and lists the nodes evaluated. Returns false when the gene cannot be
-// compiled; `argument` is the cursor at the stop cell, or no_stop_cell.
+// Follows the walk's course (evaluation/walk_course.hpp) over the program
+// grid and the value grid as they stand before the walk, writing
+// computed_value where a node computes its value, and lists the nodes
+// evaluated. Returns false when the gene cannot be compiled; `argument` is
+// the cursor at the stop cell, or no_stop_cell.
 bool compiled_gene::plan_walk(const char* program, char* values, int stop_cell,
                               step_range& range, int& argument) noexcept {
-  const grid_shape shape = shape_;
   range.first = static_cast<std::uint16_t>(step_count_);
+  bool planned = true;
   const auto add = [this](walk_step::action act, int cell, int first, int second) {
     steps_[static_cast<std::size_t>(step_count_++)] =
         walk_step{act, static_cast<std::uint8_t>(cell), static_cast<std::uint8_t>(first),
                   static_cast<std::uint8_t>(second)};
   };
-  const auto finish = [this, &range, &argument](int at) {
-    range.end = static_cast<std::uint16_t>(step_count_);
-    argument = at;
-    return true;
-  };
-  for (int level = shape.levels - 2; level >= 0; --level) {
-    if (program[shape.cell(level + 1, 0)] == empty_cell) {
-      continue;
-    }
-    int cursor = 0;
-    for (int slot = 0; slot < shape.slots; ++slot) {
-      const int cell = shape.cell(level, slot);
-      const char symbol = program[cell];
-      if (symbol == empty_cell) {
-        break;
-      }
-      const char value = values[cell];
-      if (is_arity_marker(symbol)) {
-        cursor += marker_arity(symbol);
-        continue;
-      }
-      if (is_arity_marker(value)) {
-        cursor += marker_arity(value);
-        continue;
-      }
-      if (value == finished_marker) {
-        add(walk_step::action::finished_loop, cell, 0, 0);
-        values[cell] = true_value;
-        cursor += 2;
-        continue;
-      }
-      // The argument cells of a node that takes `count`: a cursor pushed past
-      // the grid's end would read outside it.
-      const auto arguments_inside = [&](int count) {
-        return shape.cell(level + 1, cursor + count - 1) < shape.cells;
-      };
-      const int first = shape.cell(level + 1, cursor);
-      switch (role_of(symbol)) {
-        case symbol_role::terminal:
-          break;
-        case symbol_role::do_until:
-          if (cell == stop_cell) {
-            return finish(cursor);
+  const int cells = shape_.cells;
+  argument = walk_course(
+      program, values, stop_cell, shape_,
+      [&add](int cell) { add(walk_step::action::finished_loop, cell, 0, 0); },
+      [&](int cell, char, symbol_role role, int first) -> int {
+        // A cursor pushed past the grid's end would read outside it.
+        const auto inside = [&planned, first, cells](int count) {
+          planned = planned && first + count <= cells;
+          return planned;
+        };
+        switch (role) {
+          case symbol_role::terminal:
+          case symbol_role::do_until:
+          case symbol_role::none:
+            return 0;
+          case symbol_role::negation:
+            if (inside(1)) {
+              add(walk_step::action::negation, cell, first, 0);
+              values[cell] = computed_value;
+            }
+            return 1;
+          case symbol_role::removal:
+          case symbol_role::placement: {
+            if (!inside(1)) {
+              return 1;
+            }
+            // The node's value is its argument's: a marker or a finished
+            // marker there would change how the next iteration walks.
+            const char passed = values[first];
+            if (is_arity_marker(passed) || passed == finished_marker) {
+              planned = false;
+              return 1;
+            }
+            add(role == symbol_role::removal ? walk_step::action::removal
+                                             : walk_step::action::placement,
+                cell, first, 0);
+            values[cell] = passed;
+            return 1;
           }
-          break;
-        case symbol_role::negation:
-          if (!arguments_inside(1)) {
-            return false;
-          }
-          add(walk_step::action::negation, cell, first, 0);
-          values[cell] = computed_value;
-          cursor += 1;
-          break;
-        case symbol_role::removal:
-        case symbol_role::placement: {
-          if (!arguments_inside(1)) {
-            return false;
-          }
-          // The node's value is its argument's: a marker or a finished
-          // marker there would change how the next iteration walks.
-          const char passed = values[first];
-          if (is_arity_marker(passed) || passed == finished_marker) {
-            return false;
-          }
-          add(role_of(symbol) == symbol_role::removal ? walk_step::action::removal
-                                                      : walk_step::action::placement,
-              cell, first, 0);
-          values[cell] = passed;
-          cursor += 1;
-          break;
+          case symbol_role::equality:
+            if (inside(2)) {
+              add(walk_step::action::equality, cell, first, first + 1);
+              values[cell] = computed_value;
+            }
+            return 2;
         }
-        case symbol_role::equality:
-          if (!arguments_inside(2)) {
-            return false;
-          }
-          add(walk_step::action::equality, cell, first, first + 1);
-          values[cell] = computed_value;
-          cursor += 2;
-          break;
-        case symbol_role::none:
-          break;
-      }
-    }
-  }
-  return finish(no_stop_cell);
+        return 0;
+      });
+  range.end = static_cast<std::uint16_t>(step_count_);
+  return planned;
 }
 
 bool compiled_gene::compile(gene_symbols gene) noexcept {

@@ -19,78 +19,41 @@ constexpr bool quiet = !Observer::watching;
 template <typename Observer>
 int walk_levels(const char* program, char* values, int stop_cell, world& w, grid_shape shape,
                 Observer& observer) noexcept(quiet<Observer>) {
-  // The last level holds no node with arguments; every argument lies one level below
-  // its node and is evaluated before it.
-  for (int level = shape.levels - 2; level >= 0; --level) {
-    if (program[shape.cell(level + 1, 0)] == empty_cell) {
-      continue;
-    }
-    int argument = 0;
-    for (int slot = 0; slot < shape.slots; ++slot) {
-      const int cell = shape.cell(level, slot);
-      const char symbol = program[cell];
-      if (symbol == empty_cell) {
-        break;
-      }
-      const char value = values[cell];
-      // The rules are tried in this order; the first that matches applies.
-      if (is_arity_marker(symbol)) {
-        argument += marker_arity(symbol);
-        continue;
-      }
-      if (is_arity_marker(value)) {
-        // Inside a loop that has already finished.
-        argument += marker_arity(value);
-        continue;
-      }
-      if (value == finished_marker) {
-        values[cell] = true_value;
-        argument += 2;
+  return walk_course(
+      program, values, stop_cell, shape,
+      [&observer, &w](int cell) {
         // In the gene walk the node's own cell holds the marker: it is an "A".
         observer.on_node(cell, do_until_symbol, finished_marker, finished_marker, true_value, w);
-        continue;
-      }
-      // The value of the node's n-th argument, one level below.
-      const auto argument_value = [values, shape, level, argument](int n) {
-        return values[shape.cell(level + 1, argument + n)];
-      };
-      switch (role_of(symbol)) {
-        case symbol_role::terminal:
-          // A terminal's value is its own symbol, already in the value grid.
-          break;
-        case symbol_role::do_until:
-          // A loop that has not finished: the walk of its own body or
-          // condition ends here; any other walk passes it by.
-          if (cell == stop_cell) {
-            return argument;
-          }
-          break;
-        case symbol_role::negation:
-          values[cell] = apply_not(argument_value(0), w);
-          observer.on_node(cell, symbol, argument_value(0), 0, values[cell], w);
-          argument += 1;
-          break;
-        case symbol_role::removal:
-          values[cell] = apply_remove(argument_value(0), w);
-          observer.on_node(cell, symbol, argument_value(0), 0, values[cell], w);
-          argument += 1;
-          break;
-        case symbol_role::placement:
-          values[cell] = apply_move(argument_value(0), w);
-          observer.on_node(cell, symbol, argument_value(0), 0, values[cell], w);
-          argument += 1;
-          break;
-        case symbol_role::equality:
-          values[cell] = apply_equal(argument_value(0), argument_value(1), w);
-          observer.on_node(cell, symbol, argument_value(0), argument_value(1), values[cell], w);
-          argument += 2;
-          break;
-        case symbol_role::none:
-          break;
-      }
-    }
-  }
-  return no_stop_cell;
+      },
+      [values, &observer, &w](int cell, char symbol, symbol_role role, int first) -> int {
+        switch (role) {
+          case symbol_role::terminal:
+            // A terminal's value is its own symbol, already in the value grid.
+            return 0;
+          case symbol_role::do_until:
+            // A loop that has not finished, passed by.
+            return 0;
+          case symbol_role::negation:
+            values[cell] = apply_not(values[first], w);
+            observer.on_node(cell, symbol, values[first], 0, values[cell], w);
+            return 1;
+          case symbol_role::removal:
+            values[cell] = apply_remove(values[first], w);
+            observer.on_node(cell, symbol, values[first], 0, values[cell], w);
+            return 1;
+          case symbol_role::placement:
+            values[cell] = apply_move(values[first], w);
+            observer.on_node(cell, symbol, values[first], 0, values[cell], w);
+            return 1;
+          case symbol_role::equality:
+            values[cell] = apply_equal(values[first], values[first + 1], w);
+            observer.on_node(cell, symbol, values[first], values[first + 1], values[cell], w);
+            return 2;
+          case symbol_role::none:
+            break;
+        }
+        return 0;
+      });
 }
 
 template <typename Observer>

@@ -6,14 +6,12 @@
 
 #include "blockworld/world.hpp"
 #include "evaluation/interpreter_observer.hpp"
+#include "evaluation/walk_course.hpp"
 #include "expression/do_until.hpp"
 #include "expression/expression_grid.hpp"
 
 namespace stackgep {
 
-inline constexpr char finished_marker = 'W';
-inline constexpr char failure_marker = '-';
-inline constexpr int no_stop_cell = -1;
 
 // One bottom-up walk over a gene's grid: symbols are read from the program
 // grid P, values and markers are read from and written to the value grid Q
