@@ -277,11 +277,11 @@ outcome_scorer::outcome_scorer(const experiment& e, vector_path path)
       cache_(e.gene_total),
       key_maker_(e, path),
       keys_(static_cast<std::size_t>(e.gene_total)),
-      rows_(static_cast<std::size_t>(e.gene_total)) {}
+      rows_(static_cast<std::size_t>(e.gene_total)),
+      point_sums_(static_cast<std::size_t>(e.population)) {}
 
 void outcome_scorer::score(const population_store& population, case_states cases,
                            fitness_scores& scores) noexcept {
-  start_scores(scores);
   const int gene_total = population_ * genes_;
   cache_.make_room(gene_total);
   // Every gene's key is made, then every gene's row found, before any row is
@@ -302,15 +302,16 @@ void outcome_scorer::score(const population_store& population, case_states cases
   if (path == vector_path::avx2) {
     pad_cases(cases, padded);
   }
+  // Whole points summed as integers: every partial sum is a small integer
+  // that a double holds exactly, so this is the same value as adding them one
+  // by one as doubles. The sums are entered after the last, so that no
+  // chromosome's lookups wait for a comparison of the sums before it.
   for (int k = 0; k < population_; ++k) {
     gene_outcome_row* const* genes = rows_.data() + k * genes_;
-    // Whole points summed as integers: every partial sum is a small integer
-    // that a double holds exactly, so this is the same value as adding them
-    // one by one as doubles.
-    const int points_sum =
+    point_sums_[static_cast<std::size_t>(k)] =
         chromosome_points_on(path, population, k, genes_, genes, cases, padded, iteration_limit_);
-    enter_fitness(scores, k, static_cast<double>(points_sum));
   }
+  enter_point_sums(scores, point_sums_);
 }
 
 }  // namespace stackgep
