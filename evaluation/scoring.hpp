@@ -1,10 +1,12 @@
 // Fitness: points per fitness case from the stack a chromosome left, summed
 // over the cases, and the generation's best chromosome. Both ways of
-// evaluating a population (evaluation/evaluator.hpp) enter their sums through
-// enter_fitness, so they share one rule for the best.
+// evaluating a population (evaluation/evaluator.hpp) enter their sums by
+// enter_fitness's rule for the best: one by one through enter_fitness, or all
+// at once through enter_point_sums, which gives the same scores.
 #pragma once
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "blockworld/world.hpp"
@@ -52,6 +54,25 @@ inline void enter_fitness(fitness_scores& scores, int chromosome, double sum) no
     scores.best_fitness = sum;
     scores.best_index = chromosome;
   }
+}
+
+// The scores of whole point sums, one per chromosome in index order: the
+// values, best and best index that start_scores and enter_fitness give sum by
+// sum. The best is chosen without a branch on the sums, so that a caller
+// working out the sums of later chromosomes never waits for a mispredicted
+// comparison of an earlier one. An int converts to a double exactly and keeps
+// its order, so the integer comparisons choose as the double ones would.
+inline void enter_point_sums(fitness_scores& scores, std::span<const int> sums) noexcept {
+  int best_sum = 0;
+  int best_index = 0;
+  for (std::size_t k = 0; k < sums.size(); ++k) {
+    scores.fitness_values[k] = static_cast<double>(sums[k]);
+    const bool best = sums[k] >= best_sum;
+    best_sum = best ? sums[k] : best_sum;
+    best_index = best ? static_cast<int>(k) : best_index;
+  }
+  scores.best_fitness = static_cast<double>(best_sum);
+  scores.best_index = best_index;
 }
 
 // Whether a best fitness makes its run a success (and its chromosome the

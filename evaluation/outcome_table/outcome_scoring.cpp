@@ -141,6 +141,17 @@ int chromosome_points_wide(const population_store& population, int k, int genes,
   return static_cast<int>(_mm512_reduce_add_epi64(_mm512_sad_epu8(points, _mm512_setzero_si512())));
 }
 
+// Every chromosome's points by chromosome_points_wide, into `sums`: one call
+// of the 512-bit code per population rather than one per chromosome.
+void population_points_wide(const population_store& population, int chromosomes, int genes,
+                            gene_outcome_row* const* rows, case_states cases, int iteration_limit,
+                            int* sums) noexcept {
+  for (int k = 0; k < chromosomes; ++k) {
+    sums[k] =
+        chromosome_points_wide(population, k, genes, rows + k * genes, cases, iteration_limit);
+  }
+}
+
 STACKGEP_WIDE_VECTORS_END
 
 // The cases' states padded with zeros to 64 bytes, and a byte of all ones in
@@ -236,14 +247,27 @@ int chromosome_points_avx2(const population_store& population, int k, int genes,
   return _mm_cvtsi128_si32(sums) + _mm_extract_epi32(sums, 2);
 }
 
+// Every chromosome's points by chromosome_points_avx2, into `sums`.
+template <int parts>
+void population_points_avx2(const population_store& population, int chromosomes, int genes,
+                            gene_outcome_row* const* rows, case_states cases,
+                            const padded_cases& padded, int iteration_limit, int* sums) noexcept {
+  for (int k = 0; k < chromosomes; ++k) {
+    sums[k] = chromosome_points_avx2<parts>(population, k, genes, rows + k * genes, cases, padded,
+                                            iteration_limit);
+  }
+}
+
 STACKGEP_AVX2_VECTORS_END
 
-// The points of chromosome k by the form of `path`.
-int chromosome_points_on(vector_path path, const population_store& population, int k, int genes,
-                         gene_outcome_row* const* rows, case_states cases,
-                         const padded_cases& padded, int iteration_limit) noexcept {
+// The points of every chromosome, `rows` holding its genes' rows one
+// chromosome after another, into `sums` by the form of `path`.
+void population_points_on(vector_path path, const population_store& population, int chromosomes,
+                          int genes, gene_outcome_row* const* rows, case_states cases,
+                          const padded_cases& padded, int iteration_limit, int* sums) noexcept {
   if (path == vector_path::avx512) {
-    return chromosome_points_wide(population, k, genes, rows, cases, iteration_limit);
+    population_points_wide(population, chromosomes, genes, rows, cases, iteration_limit, sums);
+    return;
   }
   if (path == vector_path::avx2) {
     // Sixteen cases a register, at most 64 cases.
@@ -251,20 +275,26 @@ int chromosome_points_on(vector_path path, const population_store& population, i
     switch ((cases.size() + 15) / 16) {
       case 0:
       case 1:
-        return chromosome_points_avx2<1>(population, k, genes, rows, cases, padded,
-                                         iteration_limit);
+        population_points_avx2<1>(population, chromosomes, genes, rows, cases, padded,
+                                  iteration_limit, sums);
+        return;
       case 2:
-        return chromosome_points_avx2<2>(population, k, genes, rows, cases, padded,
-                                         iteration_limit);
+        population_points_avx2<2>(population, chromosomes, genes, rows, cases, padded,
+                                  iteration_limit, sums);
+        return;
       case 3:
-        return chromosome_points_avx2<3>(population, k, genes, rows, cases, padded,
-                                         iteration_limit);
+        population_points_avx2<3>(population, chromosomes, genes, rows, cases, padded,
+                                  iteration_limit, sums);
+        return;
       default:
-        return chromosome_points_avx2<4>(population, k, genes, rows, cases, padded,
-                                         iteration_limit);
+        population_points_avx2<4>(population, chromosomes, genes, rows, cases, padded,
+                                  iteration_limit, sums);
+        return;
     }
   }
-  return chromosome_points(population, k, genes, rows, cases, iteration_limit);
+  for (int k = 0; k < chromosomes; ++k) {
+    sums[k] = chromosome_points(population, k, genes, rows + k * genes, cases, iteration_limit);
+  }
 }
 
 }  // namespace
@@ -277,11 +307,11 @@ outcome_scorer::outcome_scorer(const experiment& e, vector_path path)
       cache_(e.gene_total),
       key_maker_(e, path),
       keys_(static_cast<std::size_t>(e.gene_total)),
-      rows_(static_cast<std::size_t>(e.gene_total)) {}
+      rows_(static_cast<std::size_t>(e.gene_total)),
+      point_sums_(static_cast<std::size_t>(e.population)) {}
 
 void outcome_scorer::score(const population_store& population, case_states cases,
                            fitness_scores& scores) noexcept {
-  start_scores(scores);
   const int gene_total = population_ * genes_;
   cache_.make_room(gene_total);
   // Every gene's key is made, then every gene's row found, before any row is
@@ -302,15 +332,13 @@ void outcome_scorer::score(const population_store& population, case_states cases
   if (path == vector_path::avx2) {
     pad_cases(cases, padded);
   }
-  for (int k = 0; k < population_; ++k) {
-    gene_outcome_row* const* genes = rows_.data() + k * genes_;
-    // Whole points summed as integers: every partial sum is a small integer
-    // that a double holds exactly, so this is the same value as adding them
-    // one by one as doubles.
-    const int points_sum =
-        chromosome_points_on(path, population, k, genes_, genes, cases, padded, iteration_limit_);
-    enter_fitness(scores, k, static_cast<double>(points_sum));
-  }
+  // Whole points summed as integers: every partial sum is a small integer
+  // that a double holds exactly, so this is the same value as adding them one
+  // by one as doubles. The sums are entered after the last, so that no
+  // chromosome's lookups wait for a comparison of the sums before it.
+  population_points_on(path, population, population_, genes_, rows_.data(), cases, padded,
+                       iteration_limit_, point_sums_.data());
+  enter_point_sums(scores, point_sums_);
 }
 
 }  // namespace stackgep

@@ -49,6 +49,8 @@ class outcome_scorer {
   gene_key_maker key_maker_;
   std::vector<gene_key> keys_;
   std::vector<gene_outcome_row*> rows_;
+  // Each chromosome's points on the cases.
+  std::vector<int> point_sums_;
 };
 
 }  // namespace stackgep

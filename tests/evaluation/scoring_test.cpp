@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace stackgep {
 namespace {
@@ -114,6 +115,27 @@ TEST_F(population_scores, when_everything_scores_zero_the_best_is_the_last_chrom
   }
   EXPECT_EQ(scores_.best_fitness, 0.0);
   EXPECT_EQ(scores_.best_index, 29);
+}
+
+TEST(scoring, point_sums_entered_at_once_give_the_scores_of_entering_them_one_by_one) {
+  const std::vector<std::vector<int>> sum_lists = {
+      {7}, {0, 0, 0, 0}, {3, 12, 5, 12, 1}, {30, 29, 30, 0}, {0, 4, 9, 9}, {9, 4, 0, 0}, {-2, -1},
+  };
+  for (const std::vector<int>& sums : sum_lists) {
+    const auto population = static_cast<int>(sums.size());
+    fitness_scores expected(population);
+    start_scores(expected);
+    for (int k = 0; k < population; ++k) {
+      enter_fitness(expected, k, static_cast<double>(sums[static_cast<std::size_t>(k)]));
+    }
+    fitness_scores entered(population);
+    entered.best_fitness = 99.0;
+    entered.best_index = 99;
+    enter_point_sums(entered, sums);
+    EXPECT_EQ(entered.fitness_values, expected.fitness_values) << ::testing::PrintToString(sums);
+    EXPECT_EQ(entered.best_fitness, expected.best_fitness) << ::testing::PrintToString(sums);
+    EXPECT_EQ(entered.best_index, expected.best_index) << ::testing::PrintToString(sums);
+  }
 }
 
 TEST(scoring, work_index_is_case_major) {
