@@ -1,8 +1,9 @@
 // Filling outcome rows: what a gene does to a stack depends only on the
 // stack's state (blockworld/stack_state.hpp), so each outcome is filled the
-// first time it is needed by running the interpreter once on a stack of that
-// state, and a run that makes no move fills every state that reads the same
-// on the sensors.
+// first time it is needed by running the gene once on that state (compiled,
+// evaluation/compiled_gene.hpp, or on the interpreter when it cannot be), and
+// a run that makes no move fills every state that reads the same on the
+// sensors.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,7 @@ static_assert(
                                         int iteration_limit) noexcept;
 [[nodiscard]] std::uint8_t gene_outcome(gene_symbols gene, int state, int iteration_limit) noexcept;
 
-// Fills the row's unknown outcomes for the given states by expressing the
+// Fills the row's unknown outcomes for the given states by compiling the
 // row's gene, `gene`, and running it. The first time (while the empty stack's
 // outcome is unknown, which the first fill always fills), the outcomes on the
 // states that most genes meet are filled as well, and all of them for a gene
