@@ -10,6 +10,7 @@
 # every start on one and every floor on the other.
 # Usage: bench/floor_ratio.sh [build folder] [pairs] [processor]
 set -euo pipefail
+source "$(dirname "$0")/timing.sh"
 build=${1:-build}
 pairs=${2:-5}
 pin=()
@@ -28,7 +29,6 @@ for _ in $(seq "$pairs"); do
   floor+=("$f")
   paired+=("$(awk -v s="$s" -v f="$f" 'BEGIN { printf "%.3f", s / f }')")
 done
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 s=$(median "${start[@]}")
 f=$(median "${floor[@]}")
 echo "program start: ${start[*]} ms, median $s ms"

@@ -10,6 +10,7 @@
 # one and tables / starts, and the throughput of two jobs over one.
 # Usage: bench/study_cost.sh [build folder] [seeds per round] [rounds] [processor]
 set -euo pipefail
+source "$(dirname "$0")/timing.sh"
 build=${1:-build}
 seeds=${2:-40}
 rounds=${3:-5}
@@ -18,10 +19,6 @@ lab=$build/stackgep-lab
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pin=(taskset -c "$cpu")
-cpu_ms() { # the user and system CPU time of a command, in milliseconds
-  /usr/bin/time -f "%U %S" -o "$work/time" "$@" >/dev/null 2>&1
-  awk '{ printf "%.0f", ($1 + $2) * 1000 }' "$work/time"
-}
 wall_ms() {
   local from to
   from=$(date +%s%N)
@@ -29,7 +26,6 @@ wall_ms() {
   to=$(date +%s%N)
   echo $(((to - from) / 1000000))
 }
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo "on processor $cpu, seeds 1-$seeds, $rounds rounds"
 study_ratios=()
 single_ratios=()

@@ -9,6 +9,7 @@
 # Prints each round and the medians of sweep / starts and tables / starts.
 # Usage: bench/sweep_cost.sh [build folder] [seeds per point] [rounds] [processor] [populations]
 set -euo pipefail
+source "$(dirname "$0")/timing.sh"
 build=${1:-build}
 seeds=${2:-20}
 rounds=${3:-3}
@@ -18,11 +19,6 @@ lab=$build/stackgep-lab
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pin=(taskset -c "$cpu")
-cpu_ms() { # the user and system CPU time of a command, in milliseconds
-  /usr/bin/time -f "%U %S" -o "$work/time" "$@" >/dev/null 2>&1
-  awk '{ printf "%.0f", ($1 + $2) * 1000 }' "$work/time"
-}
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo "on processor $cpu, populations $populations, seeds 1-$seeds, $rounds rounds"
 sweep_ratios=()
 table_ratios=()
