@@ -180,31 +180,34 @@ struct panel {
   // i + 1. Generations without a value (NaN) are left out.
   void draw_steps(std::ostream& svg, const generation_curve& values, const char* colour,
                   const char* dashes, const std::string& name) const {
-    svg << "  <polyline class=\"" << name << "\" fill=\"none\" stroke=\"" << colour
-        << "\" stroke-width=\"2\"" << dashes << " points=\"";
-    const char* separator = "";
-    for (int g = 0; g < static_cast<int>(values.size()); ++g) {
-      const double value = values[static_cast<std::size_t>(g)];
-      if (!std::isnan(value)) {
-        svg << separator << coordinate(x_of(g)) << ',' << coordinate(y_of(value)) << ' '
-            << coordinate(x_of(g + 1)) << ',' << coordinate(y_of(value));
-        separator = " ";
-      }
-    }
-    svg << "\"/>\n";
+    draw_polyline(svg, values, colour, dashes, name, [this, &svg](int g, double value) {
+      svg << coordinate(x_of(g)) << ',' << coordinate(y_of(value)) << ' '
+          << coordinate(x_of(g + 1)) << ',' << coordinate(y_of(value));
+    });
   }
 
   // A value per generation joined by straight lines, at the middle of each
   // generation's step; NaN left out.
   void draw_line(std::ostream& svg, const generation_curve& values, const char* colour,
                  const char* dashes, const std::string& name) const {
+    draw_polyline(svg, values, colour, dashes, name, [this, &svg](int g, double value) {
+      svg << coordinate(x_of(g + 0.5)) << ',' << coordinate(y_of(value));
+    });
+  }
+
+  // One polyline of a curve: `points(g, value)` writes the points of
+  // generation g, for every generation with a value.
+  template <typename Points>
+  void draw_polyline(std::ostream& svg, const generation_curve& values, const char* colour,
+                     const char* dashes, const std::string& name, Points points) const {
     svg << "  <polyline class=\"" << name << "\" fill=\"none\" stroke=\"" << colour
         << "\" stroke-width=\"2\"" << dashes << " points=\"";
     const char* separator = "";
     for (int g = 0; g < static_cast<int>(values.size()); ++g) {
       const double value = values[static_cast<std::size_t>(g)];
       if (!std::isnan(value)) {
-        svg << separator << coordinate(x_of(g + 0.5)) << ',' << coordinate(y_of(value));
+        svg << separator;
+        points(g, value);
         separator = " ";
       }
     }
