@@ -39,6 +39,21 @@ nlohmann::ordered_json number_or_null(double value) {
   return std::isnan(value) ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
 }
 
+// The 95% Wilson bounds of P(i) at every generation i: the runs that
+// succeeded by then, out of the study's `runs`.
+void cumulative_bands(const success_tally& tally, std::int64_t runs, generation_curve& low,
+                      generation_curve& high) {
+  low.resize(tally.first_successes.size());
+  high.resize(tally.first_successes.size());
+  std::int64_t succeeded_by_then = 0;
+  for (std::size_t g = 0; g < tally.first_successes.size(); ++g) {
+    succeeded_by_then += tally.first_successes[g];
+    const proportion_interval band = wilson_interval(succeeded_by_then, runs, normal_quantile_95);
+    low[g] = band.low;
+    high[g] = band.high;
+  }
+}
+
 }  // namespace
 
 study_result summarize_study(const seed_list& seeds, const study_totals& totals,
@@ -57,16 +72,7 @@ study_result summarize_study(const seed_list& seeds, const study_totals& totals,
   result.success_interval =
       wilson_interval(result.successful_runs, result.runs, normal_quantile_95);
   result.success_probability = cumulative_success(totals.tally);
-  result.success_low.resize(result.success_probability.size());
-  result.success_high.resize(result.success_probability.size());
-  std::int64_t successful_by_then = 0;
-  for (std::size_t g = 0; g < result.success_probability.size(); ++g) {
-    successful_by_then += totals.tally.first_successes[g];
-    const proportion_interval band =
-        wilson_interval(successful_by_then, result.runs, normal_quantile_95);
-    result.success_low[g] = band.low;
-    result.success_high[g] = band.high;
-  }
+  cumulative_bands(totals.tally, result.runs, result.success_low, result.success_high);
   result.general_runs = totals.general_tally.successful_runs();
   result.general_interval = wilson_interval(result.general_runs, result.runs, normal_quantile_95);
   result.general_share =
@@ -74,16 +80,8 @@ study_result summarize_study(const seed_list& seeds, const study_totals& totals,
   result.general_share_interval =
       wilson_interval(result.general_runs, result.successful_runs, normal_quantile_95);
   result.general_success_probability = cumulative_success(totals.general_tally);
-  result.general_success_low.resize(result.general_success_probability.size());
-  result.general_success_high.resize(result.general_success_probability.size());
-  std::int64_t general_by_then = 0;
-  for (std::size_t g = 0; g < result.general_success_probability.size(); ++g) {
-    general_by_then += totals.general_tally.first_successes[g];
-    const proportion_interval band =
-        wilson_interval(general_by_then, result.runs, normal_quantile_95);
-    result.general_success_low[g] = band.low;
-    result.general_success_high[g] = band.high;
-  }
+  cumulative_bands(totals.general_tally, result.runs, result.general_success_low,
+                   result.general_success_high);
   result.effort = minimum_effort(result.success_probability, effort_confidence, e.population);
   result.runs_reached = totals.generations.runs_reached;
   result.mean_best_fitness.resize(result.runs_reached.size());
