@@ -78,6 +78,20 @@ class compiled_gene {
   // either written earlier in the same walk or never written by any walk.
   bool run(state_stack& s, int iteration_limit, loop_ending ending) noexcept;
 
+  // What a run follows, for running the gene in other forms
+  // (evaluation/every_state_run.hpp): the loops in order, their plans, the
+  // gene walk, the steps the plans' ranges index, and the value grids' cells.
+  // A cell that a walk reads before writing it is never written by any walk
+  // with a value that varies, so value() gives what such a read finds.
+  [[nodiscard]] int loop_count() const noexcept { return du_count_; }
+  [[nodiscard]] const compiled_loop& loop(int n) const noexcept { return loops_[n]; }
+  [[nodiscard]] step_range gene_walk() const noexcept { return gene_walk_; }
+  [[nodiscard]] const walk_step& step(int n) const noexcept { return steps_[n]; }
+  [[nodiscard]] int step_count() const noexcept { return step_count_; }
+  // Value grid `grid`: loop n's body 2n, its condition 2n + 1, the gene walk's
+  // 2 x loop_count().
+  [[nodiscard]] char value(int grid, int cell) const noexcept { return values_[grid][cell]; }
+
  private:
   // Value grids: for loop n, its body's at 2n and its condition's at 2n + 1;
   // the gene walk's after the loops.

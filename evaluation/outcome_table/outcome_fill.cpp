@@ -5,6 +5,7 @@
 
 #include "blockworld/stack_state.hpp"
 #include "evaluation/compiled_gene.hpp"
+#include "evaluation/every_state_run.hpp"
 
 namespace stackgep {
 
@@ -171,11 +172,16 @@ void fill_row(gene_outcome_row& row, bool moves_blocks, case_states states,
 }  // namespace
 
 void fill_outcomes(gene_outcome_row& row, gene_symbols gene, case_states states,
-                   int iteration_limit) noexcept {
+                   int iteration_limit, vector_path path) noexcept {
   // The gene is compiled anew at every fill rather than kept with its row: a
   // compiled gene takes hundreds of bytes, and touching that much fresh
   // memory costs more than compiling the gene again.
   compiled_gene compiled(gene);
+  if (compiled.compiled() && path != vector_path::none) {
+    outcomes_on_every_state(compiled, iteration_limit, path,
+                            state_outcomes(row.next.data(), stack_state_count));
+    return;
+  }
   if (compiled.compiled()) {
     auto run_on = [&compiled, iteration_limit](int state) noexcept {
       return run_on_state(compiled, state, iteration_limit);

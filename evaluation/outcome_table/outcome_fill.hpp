@@ -11,6 +11,7 @@
 #include "chromosome/alphabet.hpp"
 #include "evaluation/outcome_table/outcome_cache.hpp"
 #include "evaluation/single_run.hpp"
+#include "platform/wide_vectors.hpp"
 
 namespace stackgep {
 
@@ -57,11 +58,13 @@ static_assert(
 [[nodiscard]] std::uint8_t gene_outcome(gene_symbols gene, int state, int iteration_limit) noexcept;
 
 // Fills the row's unknown outcomes for the given states by compiling the
-// row's gene, `gene`, and running it. The first time (while the empty stack's
-// outcome is unknown, which the first fill always fills), the outcomes on the
-// states that most genes meet are filled as well, and all of them for a gene
-// that moves no block.
+// row's gene, `gene`, and running it. On the vector paths a compiled gene is
+// run on every state at once (evaluation/every_state_run.hpp), which fills
+// the whole row. Otherwise, the first time (while the empty stack's outcome
+// is unknown, which the first fill always fills), the outcomes on the states
+// that most genes meet are filled as well, and all of them for a gene that
+// moves no block.
 void fill_outcomes(gene_outcome_row& row, gene_symbols gene, case_states states,
-                   int iteration_limit) noexcept;
+                   int iteration_limit, vector_path path = vectors_in_use()) noexcept;
 
 }  // namespace stackgep

@@ -15,6 +15,7 @@
 
 #include "blockworld/stack_state.hpp"
 #include "evaluation/single_run.hpp"
+#include "support/genes.hpp"
 
 namespace stackgep {
 namespace {
@@ -97,23 +98,10 @@ TEST(compiled_gene, every_gene_of_head_two_runs_as_interpreted) {
   EXPECT_GT(check.moved, 0);
 }
 
-// Genes whose walks change shape once a loop has finished: a finished loop's
-// node counts its two arguments on the first walk that meets it, which turns
-// it into "V", and is passed by without them on later iterations of a loop
-// around it, so that the nodes after it on its level read other cells.
-const char* const shifting_genes[] = {
-    // The finished node stands before other nodes of its level.
-    "=ARpAuuptpt", "=ARCAuupuup", "Au=AN=tptuptt", "=uAu=ANpputppup", "NAtR=ANNAptuutpputu",
-    "=ACRARR=Attpuutuptp",
-    // A loop around it iterates again after it finished.
-    "At=A=tpputt", "ApN=ANutpptpp", "AC==A=pptuupt", "AA=ARA=uptptupt", "Ap=A=AApttpuuuuup",
-    "A====A=CAtpuuputttp",
-};
-
 TEST(compiled_gene, genes_whose_finished_loops_shift_the_argument_cursor_run_as_interpreted) {
   std::mt19937 rng(7);
   run_check check;
-  for (const char* gene : shifting_genes) {
+  for (const char* gene : testing::shifting_genes()) {
     for (const loop_ending ending : {loop_ending::at_limit, loop_ending::on_repeat}) {
       EXPECT_TRUE(runs_alike(gene, 20, ending, rng, check)) << gene << " compiles";
       if (HasFailure()) {
@@ -127,8 +115,6 @@ TEST(compiled_gene, genes_whose_finished_loops_shift_the_argument_cursor_run_as_
 // loops and equalities, so that nested and finished loops abound.
 TEST(compiled_gene, random_genes_of_every_head_run_as_interpreted) {
   std::mt19937 rng(20261213);
-  const std::string head_symbols = "NRCAAA===utp";
-  const std::string terminals = "utp";
   struct limit_case {
     int limit;
     loop_ending ending;
@@ -142,11 +128,7 @@ TEST(compiled_gene, random_genes_of_every_head_run_as_interpreted) {
     int genes = 0;
     int declined = 0;
     for (int i = 0; i < 3000; ++i) {
-      std::string gene;
-      for (int p = 0; p < 2 * head + 1; ++p) {
-        const std::string& symbols = p < head ? head_symbols : terminals;
-        gene += symbols[rng() % symbols.size()];
-      }
+      const std::string gene = testing::loop_rich_gene(rng, head);
       const limit_case& limit = limits[static_cast<std::size_t>(i) % std::size(limits)];
       ++genes;
       if (!runs_alike(gene, limit.limit, limit.ending, rng, check)) {

@@ -17,6 +17,29 @@ std::string random_gene(std::mt19937& rng, int head) {
   return gene;
 }
 
+std::string loop_rich_gene(std::mt19937& rng, int head) {
+  const std::string head_symbols = "NRCAAA===utp";
+  const std::string terminals = "utp";
+  std::string gene;
+  for (int p = 0; p < 2 * head + 1; ++p) {
+    const std::string& symbols = p < head ? head_symbols : terminals;
+    gene += symbols[rng() % symbols.size()];
+  }
+  return gene;
+}
+
+std::span<const char* const> shifting_genes() {
+  static const char* const genes[] = {
+      // The finished node stands before other nodes of its level.
+      "=ARpAuuptpt", "=ARCAuupuup", "Au=AN=tptuptt", "=uAu=ANpputppup", "NAtR=ANNAptuutpputu",
+      "=ACRARR=Attpuutuptp",
+      // A loop around it iterates again after it finished.
+      "At=A=tpputt", "ApN=ANutpptpp", "AC==A=pptuupt", "AA=ARA=uptptupt", "Ap=A=AApttpuuuuup",
+      "A====A=CAtpuuputttp",
+  };
+  return genes;
+}
+
 bool random_stack(int height, int correct, std::mt19937& rng, stack_cells& stack) {
   std::string rest(target_word.substr(correct));
   if (correct < height && rest.size() < 2) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <random>
+#include <span>
 #include <string>
 
 #include "blockworld/world.hpp"
@@ -15,6 +16,17 @@ namespace stackgep::testing {
 // the tail of head + 1. The symbols come from the alphabet, so a new symbol
 // is drawn as soon as it has a code.
 std::string random_gene(std::mt19937& rng, int head = 4);
+
+// A random gene of `head` whose head is rich in loops and equalities ("A" and
+// "=" three times as often as "N", "R" or "C", terminals as often as "N"), so
+// that nested and finished loops abound.
+std::string loop_rich_gene(std::mt19937& rng, int head);
+
+// Genes whose walks change shape once a loop has finished: a finished loop's
+// node counts its two arguments on the first walk that meets it, which turns
+// it into "V", and is passed by without them on later iterations of a loop
+// around it, so that the nodes after it on its level read other cells.
+std::span<const char* const> shifting_genes();
 
 // A random stack of the given height whose correct bottom run is exactly
 // `correct` blocks long, or false when no such stack exists.

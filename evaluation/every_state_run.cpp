@@ -1,0 +1,388 @@
+#include "evaluation/every_state_run.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "blockworld/operations.hpp"
+#include "platform/wide_vector_code.hpp"
+
+namespace stackgep {
+
+namespace {
+
+// One state in each byte lane; the states beyond the last and the state
+// without a stack are lanes that never run.
+constexpr int lane_count = 64;
+static_assert(stack_state_count <= lane_count);
+
+// The symbol that reads a sensor.
+constexpr char symbol_reading(sensor read) {
+  char found = 0;
+  for (const alphabet_row& row : alphabet) {
+    found = row.reads == read && row.codes > 0 ? row.symbol : found;
+  }
+  return found;
+}
+
+constexpr char current_stack_symbol = symbol_reading(sensor::current_stack);
+constexpr char top_correct_symbol = symbol_reading(sensor::top_correct_block);
+constexpr char next_needed_symbol = symbol_reading(sensor::next_needed_block);
+
+// A compiled gene's plans for running in lanes. Every value a step reads or
+// writes is a slot of 64 lanes: constants first (what a walk reads where no
+// walk writes, broadcast to every lane), then one slot per value computed.
+// A removal or placement computes none: its node's value is its argument's
+// slot. The lane forms read this as plain arrays.
+struct lane_step {
+  enum class action : std::uint8_t { negation, removal, placement, equality };
+  action act;
+  std::uint16_t out;
+  std::uint16_t first;
+  std::uint16_t second;
+};
+
+struct lane_range {
+  int first;
+  int end;
+};
+
+struct lane_iteration {
+  enum class ending : std::uint8_t { never, always, on_truth };
+  lane_range body;
+  lane_range condition;
+  ending ends;
+  // The condition's slot, for on_truth.
+  int condition_slot;
+};
+
+struct lane_loop {
+  lane_iteration first;
+  lane_iteration later;
+};
+
+// Room for the steps and slots of the walks: a gene needing more runs state
+// by state (none of head 6 or less comes close).
+constexpr int lane_step_room = 1024;
+constexpr int lane_slot_room = 512;
+constexpr int lane_constant_room = 32;
+
+struct lane_program {
+  int constant_count = 0;
+  char constants[lane_constant_room];
+  int slot_count = 0;
+  int loop_count = 0;
+  lane_loop loops[most_do_until_nodes];
+  lane_range gene_walk;
+  int step_count = 0;
+  lane_step steps[lane_step_room];
+};
+
+// The lanes' stacks before the run, and the state index of a stack's first
+// correct run by its height (in each 16-byte part, for a byte shuffle).
+struct lane_start {
+  alignas(64) std::uint8_t height[lane_count];
+  alignas(64) std::uint8_t correct[lane_count];
+  alignas(64) std::uint8_t exists[lane_count];
+  alignas(64) std::uint8_t first_of_height[lane_count];
+};
+
+const lane_start& lanes_at_start() noexcept {
+  static const lane_start start = [] {
+    static_assert(stack_capacity < 16, "heights index a 16-byte table");
+    lane_start table{};
+    for (int lane = 0; lane < lane_count; ++lane) {
+      const bool state = lane < stack_state_count;
+      const state_stack s = stack_in_state(state ? lane : 0);
+      table.height[lane] = static_cast<std::uint8_t>(s.height);
+      table.correct[lane] = static_cast<std::uint8_t>(s.correct);
+      table.exists[lane] = state && representative_worlds()[lane].exists ? 1 : 0;
+      const int height = lane % 16;
+      table.first_of_height[lane] =
+          static_cast<std::uint8_t>(height <= stack_capacity ? state_index(height, 0) : 0);
+    }
+    return table;
+  }();
+  return start;
+}
+
+// Lists a compiled gene's walks as lane steps. Within one walk a cell read
+// was either written earlier in that walk, and its slot is known, or is
+// never written with a varying value by any walk, and is a constant.
+class lane_translation {
+ public:
+  lane_translation(const compiled_gene& gene, lane_program& program) noexcept
+      : gene_(gene), program_(program) {
+    constant_slot_.fill(no_slot);
+    written_in_.fill(0);
+  }
+
+  bool translate() noexcept {
+    program_.loop_count = gene_.loop_count();
+    for (int n = 0; n < gene_.loop_count(); ++n) {
+      const compiled_loop& loop = gene_.loop(n);
+      lane_loop& lanes = program_.loops[n];
+      lanes.first = iteration(loop.first, n);
+      const auto same = [](step_range a, step_range b) {
+        return a.first == b.first && a.end == b.end;
+      };
+      const bool walks_alike =
+          same(loop.later.body, loop.first.body) && same(loop.later.condition, loop.first.condition);
+      lanes.later = walks_alike ? lanes.first : iteration(loop.later, n);
+    }
+    program_.gene_walk = walk(gene_.gene_walk(), 2 * gene_.loop_count());
+    return fits_;
+  }
+
+ private:
+  static constexpr std::uint16_t no_slot = 0xFFFF;
+
+  std::uint16_t constant(char value) noexcept {
+    std::uint16_t& slot = constant_slot_[static_cast<unsigned char>(value)];
+    if (slot == no_slot) {
+      if (program_.constant_count == lane_constant_room) {
+        fits_ = false;
+        return 0;
+      }
+      program_.constants[program_.constant_count] = value;
+      slot = static_cast<std::uint16_t>(program_.constant_count++);
+    }
+    return slot;
+  }
+
+  std::uint16_t read(int grid, int cell) noexcept {
+    return written_in_[cell] == walk_number_ ? slot_of_[cell] : constant(gene_.value(grid, cell));
+  }
+
+  void write(int cell, std::uint16_t slot) noexcept {
+    written_in_[cell] = walk_number_;
+    slot_of_[cell] = slot;
+  }
+
+  std::uint16_t computed() noexcept {
+    // Computed slots follow the room for constants.
+    const int slot = lane_constant_room + program_.slot_count++;
+    fits_ = fits_ && slot < lane_slot_room;
+    return static_cast<std::uint16_t>(fits_ ? slot : 0);
+  }
+
+  void add(lane_step::action act, std::uint16_t out, std::uint16_t first, std::uint16_t second) {
+    if (program_.step_count == lane_step_room) {
+      fits_ = false;
+      return;
+    }
+    program_.steps[program_.step_count++] = lane_step{act, out, first, second};
+  }
+
+  lane_range walk(step_range range, int grid) noexcept {
+    ++walk_number_;
+    const int first = program_.step_count;
+    for (int n = range.first; n < range.end; ++n) {
+      const walk_step& step = gene_.step(n);
+      switch (step.act) {
+        case walk_step::action::finished_loop:
+          write(step.cell, constant(true_value));
+          break;
+        case walk_step::action::negation: {
+          const std::uint16_t argument = read(grid, step.first);
+          const std::uint16_t out = computed();
+          add(lane_step::action::negation, out, argument, 0);
+          write(step.cell, out);
+          break;
+        }
+        case walk_step::action::equality: {
+          const std::uint16_t x = read(grid, step.first);
+          const std::uint16_t y = read(grid, step.second);
+          const std::uint16_t out = computed();
+          add(lane_step::action::equality, out, x, y);
+          write(step.cell, out);
+          break;
+        }
+        case walk_step::action::removal:
+        case walk_step::action::placement: {
+          const std::uint16_t argument = read(grid, step.first);
+          add(step.act == walk_step::action::removal ? lane_step::action::removal
+                                                     : lane_step::action::placement,
+              argument, argument, 0);
+          write(step.cell, argument);
+          break;
+        }
+      }
+    }
+    return lane_range{first, program_.step_count};
+  }
+
+  lane_iteration iteration(const iteration_plan& plan, int n) noexcept {
+    lane_iteration lanes{};
+    lanes.body = walk(plan.body, 2 * n);
+    // The condition's walk, and its cell read right after it.
+    lanes.condition = walk(plan.condition, 2 * n + 1);
+    if (plan.condition_cell == no_stop_cell) {
+      lanes.ends = lane_iteration::ending::never;
+    } else if (plan.condition_is_loop) {
+      lanes.ends = lane_iteration::ending::always;
+    } else {
+      lanes.ends = lane_iteration::ending::on_truth;
+      lanes.condition_slot = read(2 * n + 1, plan.condition_cell);
+    }
+    return lanes;
+  }
+
+  const compiled_gene& gene_;
+  lane_program& program_;
+  bool fits_ = true;
+  std::uint16_t walk_number_ = 0;
+  std::array<std::uint16_t, 256> constant_slot_;
+  std::array<std::uint16_t, most_grid_cells> written_in_;
+  std::array<std::uint16_t, most_grid_cells> slot_of_;
+};
+
+STACKGEP_WIDE_VECTORS_BEGIN
+
+namespace wide {
+
+// The 64 lanes in one 512-bit register, masks in a mask register.
+using lanes = __m512i;
+using lane_mask = __mmask64;
+
+inline lanes load(const std::uint8_t* from) noexcept {
+  return _mm512_load_si512(static_cast<const void*>(from));
+}
+inline void store(std::uint8_t* to, lanes x) noexcept {
+  _mm512_store_si512(static_cast<void*>(to), x);
+}
+inline lanes splat(char value) noexcept { return _mm512_set1_epi8(value); }
+inline lane_mask equal(lanes x, lanes y) noexcept { return _mm512_cmpeq_epi8_mask(x, y); }
+inline lane_mask both(lane_mask a, lane_mask b) noexcept { return a & b; }
+inline lane_mask either(lane_mask a, lane_mask b) noexcept { return a | b; }
+inline lane_mask but_not(lane_mask a, lane_mask b) noexcept { return a & ~b; }
+inline bool any(lane_mask a) noexcept { return a != 0; }
+inline lanes choose(lane_mask where, lanes set, lanes otherwise) noexcept {
+  return _mm512_mask_blend_epi8(where, otherwise, set);
+}
+inline lanes minus_one(lanes x, lane_mask where) noexcept {
+  return _mm512_mask_sub_epi8(x, where, x, _mm512_set1_epi8(1));
+}
+inline lanes plus_one(lanes x, lane_mask where) noexcept {
+  return _mm512_mask_add_epi8(x, where, x, _mm512_set1_epi8(1));
+}
+inline lanes lower(lanes x, lanes y) noexcept { return _mm512_min_epu8(x, y); }
+inline lanes plus(lanes x, lanes y) noexcept { return _mm512_add_epi8(x, y); }
+inline lanes look_up(lanes table, lanes index) noexcept {
+  return _mm512_shuffle_epi8(table, index);
+}
+
+#include "evaluation/every_state_lanes.inc"
+
+}  // namespace wide
+
+STACKGEP_WIDE_VECTORS_END
+
+STACKGEP_AVX2_VECTORS_BEGIN
+
+namespace avx2 {
+
+// The 64 lanes in two 256-bit registers, masks as lanes of all ones or
+// zeros.
+struct lanes {
+  __m256i low;
+  __m256i high;
+};
+using lane_mask = lanes;
+
+inline lanes load(const std::uint8_t* from) noexcept {
+  return lanes{_mm256_load_si256(reinterpret_cast<const __m256i*>(from)),
+               _mm256_load_si256(reinterpret_cast<const __m256i*>(from + 32))};
+}
+inline void store(std::uint8_t* to, lanes x) noexcept {
+  _mm256_store_si256(reinterpret_cast<__m256i*>(to), x.low);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(to + 32), x.high);
+}
+inline lanes splat(char value) noexcept {
+  return lanes{_mm256_set1_epi8(value), _mm256_set1_epi8(value)};
+}
+inline lane_mask equal(lanes x, lanes y) noexcept {
+  return lanes{_mm256_cmpeq_epi8(x.low, y.low), _mm256_cmpeq_epi8(x.high, y.high)};
+}
+inline lane_mask both(lane_mask a, lane_mask b) noexcept {
+  return lanes{_mm256_and_si256(a.low, b.low), _mm256_and_si256(a.high, b.high)};
+}
+inline lane_mask either(lane_mask a, lane_mask b) noexcept {
+  return lanes{_mm256_or_si256(a.low, b.low), _mm256_or_si256(a.high, b.high)};
+}
+inline lane_mask but_not(lane_mask a, lane_mask b) noexcept {
+  return lanes{_mm256_andnot_si256(b.low, a.low), _mm256_andnot_si256(b.high, a.high)};
+}
+inline bool any(lane_mask a) noexcept {
+  return _mm256_testz_si256(_mm256_or_si256(a.low, a.high), _mm256_or_si256(a.low, a.high)) == 0;
+}
+inline lanes choose(lane_mask where, lanes set, lanes otherwise) noexcept {
+  return lanes{_mm256_blendv_epi8(otherwise.low, set.low, where.low),
+               _mm256_blendv_epi8(otherwise.high, set.high, where.high)};
+}
+// A mask lane is -1 where set: adding it takes one away.
+inline lanes minus_one(lanes x, lane_mask where) noexcept {
+  return lanes{_mm256_add_epi8(x.low, where.low), _mm256_add_epi8(x.high, where.high)};
+}
+inline lanes plus_one(lanes x, lane_mask where) noexcept {
+  return lanes{_mm256_sub_epi8(x.low, where.low), _mm256_sub_epi8(x.high, where.high)};
+}
+inline lanes lower(lanes x, lanes y) noexcept {
+  return lanes{_mm256_min_epu8(x.low, y.low), _mm256_min_epu8(x.high, y.high)};
+}
+inline lanes plus(lanes x, lanes y) noexcept {
+  return lanes{_mm256_add_epi8(x.low, y.low), _mm256_add_epi8(x.high, y.high)};
+}
+inline lanes look_up(lanes table, lanes index) noexcept {
+  return lanes{_mm256_shuffle_epi8(table.low, index.low),
+               _mm256_shuffle_epi8(table.high, index.high)};
+}
+
+#include "evaluation/every_state_lanes.inc"
+
+}  // namespace avx2
+
+STACKGEP_AVX2_VECTORS_END
+
+// The definition: each state's stack run by itself.
+void outcomes_state_by_state(compiled_gene& gene, int iteration_limit,
+                             state_outcomes outcomes) noexcept {
+  for (int state = 0; state < stack_state_count; ++state) {
+    if (!representative_worlds()[state].exists) {
+      outcomes[state] = unknown_state;
+      continue;
+    }
+    state_stack s = stack_in_state(state);
+    outcomes[state] = gene.run(s, iteration_limit, loop_ending::on_repeat)
+                          ? static_cast<std::uint8_t>(state_of(s))
+                          : failed_state;
+  }
+}
+
+}  // namespace
+
+bool runs_in_lanes(const compiled_gene& gene) noexcept {
+  lane_program program;
+  return lane_translation(gene, program).translate();
+}
+
+void outcomes_on_every_state(compiled_gene& gene, int iteration_limit, vector_path path,
+                             state_outcomes outcomes) noexcept {
+  if (path == vector_path::none) {
+    outcomes_state_by_state(gene, iteration_limit, outcomes);
+    return;
+  }
+  lane_program program;
+  if (!lane_translation(gene, program).translate()) {
+    outcomes_state_by_state(gene, iteration_limit, outcomes);
+    return;
+  }
+  alignas(64) std::uint8_t lane_outcomes[lane_count];
+  if (path == vector_path::avx512) {
+    wide::run_on_every_state(program, lanes_at_start(), iteration_limit, lane_outcomes);
+  } else {
+    avx2::run_on_every_state(program, lanes_at_start(), iteration_limit, lane_outcomes);
+  }
+  std::copy(lane_outcomes, lane_outcomes + stack_state_count, outcomes.begin());
+}
+
+}  // namespace stackgep
