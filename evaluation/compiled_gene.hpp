@@ -1,8 +1,11 @@
 // A gene compiled for running on many stacks: every walk of the interpreter
-// over its grids listed as the nodes it evaluates, with the cells they read
-// and write, so that a run evaluates only those nodes instead of scanning
-// whole grids and testing markers at every cell. Fills of outcome rows run a
-// gene on up to 55 stacks; the scanning, identical on each, is done once here.
+// over its grids listed as the nodes it evaluates, with the slots of the
+// values they read and write, so that a run evaluates only those nodes
+// instead of scanning whole grids and testing markers at every cell. Fills of
+// outcome rows run a gene on up to 55 stacks; the scanning, identical on
+// each, is done once here. The same steps run on one stack
+// (compiled_gene::run) and on every state's stack at once in vector lanes
+// (evaluation/every_state_run.hpp).
 //
 // The walks' shape is fixed by the gene: which cells a walk evaluates, and
 // where it reads their arguments, depends on the symbols and on the markers
@@ -24,14 +27,21 @@
 
 namespace stackgep {
 
-// One evaluated node: its value cell and its argument cells in the walk's
-// value grid.
+// Every value a run reads or writes is a slot of one array: the constants
+// first (what a walk reads where no walk writes a value that varies: symbols,
+// markers, "V" of a finished loop), set when the gene is compiled, then one
+// slot for each value a node computes. A removal or placement computes none:
+// its node's value is its argument's slot.
+inline constexpr int constant_slot_room = 32;
+
+// One evaluated node: the slot it writes (negation, equality) and the slots
+// of its arguments.
 struct walk_step {
-  enum class action : std::uint8_t { finished_loop, negation, removal, placement, equality };
+  enum class action : std::uint8_t { negation, removal, placement, equality };
   action act;
-  std::uint8_t cell;
-  std::uint8_t first;
-  std::uint8_t second;
+  std::uint16_t out;
+  std::uint16_t first;
+  std::uint16_t second;
 };
 
 // Steps [first, end) of a compiled gene's steps.
@@ -41,14 +51,16 @@ struct step_range {
 };
 
 // One iteration of a loop: the walk of its body, the walk of its condition,
-// and where the condition is read (no_stop_cell when the condition walk never
-// reached the loop's node, which reads as false).
+// and how the condition ends the loop: never (the condition walk never
+// reached the loop's node, which reads as false), always (the condition is
+// itself a loop, finished by then), or when the value in condition_slot is
+// true.
 struct iteration_plan {
+  enum class ending : std::uint8_t { never, always, on_truth };
   step_range body;
   step_range condition;
-  int condition_cell;
-  // The condition is itself a loop, finished by then: it holds.
-  bool condition_is_loop;
+  ending ends;
+  std::uint16_t condition_slot;
 };
 
 struct compiled_loop {
@@ -74,49 +86,42 @@ class compiled_gene {
   // alike. A loop's iteration after the first depends on the state it
   // starts from alone, so with loop_ending::on_repeat a loop is given up
   // when such an iteration starts from a state an earlier one started from.
-  // Its value grids are kept from run to run: every value a walk reads is
-  // either written earlier in the same walk or never written by any walk.
   bool run(state_stack& s, int iteration_limit, loop_ending ending) noexcept;
 
   // What a run follows, for running the gene in other forms
   // (evaluation/every_state_run.hpp): the loops in order, their plans, the
-  // gene walk, the steps the plans' ranges index, and the value grids' cells.
-  // A cell that a walk reads before writing it is never written by any walk
-  // with a value that varies, so value() gives what such a read finds.
+  // gene walk, the steps the plans' ranges index, and the slots: constants in
+  // [0, constant_count()), computed values in
+  // [constant_slot_room, constant_slot_room + computed_count()).
   [[nodiscard]] int loop_count() const noexcept { return du_count_; }
-  [[nodiscard]] const compiled_loop& loop(int n) const noexcept { return loops_[n]; }
+  [[nodiscard]] const compiled_loop* loops() const noexcept { return loops_.data(); }
   [[nodiscard]] step_range gene_walk() const noexcept { return gene_walk_; }
-  [[nodiscard]] const walk_step& step(int n) const noexcept { return steps_[n]; }
-  [[nodiscard]] int step_count() const noexcept { return step_count_; }
-  // Value grid `grid`: loop n's body 2n, its condition 2n + 1, the gene walk's
-  // 2 x loop_count().
-  [[nodiscard]] char value(int grid, int cell) const noexcept { return values_[grid][cell]; }
+  [[nodiscard]] const walk_step* steps() const noexcept { return steps_.data(); }
+  [[nodiscard]] const char* constants() const noexcept { return slots_.data(); }
+  [[nodiscard]] int constant_count() const noexcept { return constant_count_; }
+  [[nodiscard]] int computed_count() const noexcept { return computed_count_; }
 
  private:
-  // Value grids: for loop n, its body's at 2n and its condition's at 2n + 1;
-  // the gene walk's after the loops.
-  static constexpr int most_value_grids = 2 * most_do_until_nodes + 1;
   // Every walk evaluates at most every cell of its grid once.
   static constexpr int most_steps = (4 * most_do_until_nodes + 1) * most_grid_cells;
 
+  class planner;
   bool compile(gene_symbols gene) noexcept;
-  bool plan_gene_walk(const_grid_view grid) noexcept;
-  bool plan_walk(const char* program, char* values, int stop_cell, step_range& range,
-                 int& argument) noexcept;
-  void run_steps(step_range range, char* values, state_stack& s) const noexcept;
+  void run_steps(step_range range, state_stack& s) noexcept;
   bool run_loop(int n, state_stack& s, int iteration_limit, loop_ending ending) noexcept;
 
-  grid_shape shape_{0};
   int du_count_ = 0;
   bool compiled_ = false;
   bool moves_blocks_ = false;
-  // The plans, steps and value grids are written by compile() as far as the
-  // gene uses them, and only that far read.
+  // The plans, steps and slots are written by compile() as far as the gene
+  // uses them, and only that far read.
   std::array<compiled_loop, most_do_until_nodes> loops_;
   step_range gene_walk_{0, 0};
   int step_count_ = 0;
+  int constant_count_ = 0;
+  int computed_count_ = 0;
   std::array<walk_step, most_steps> steps_;
-  std::array<std::array<char, most_grid_cells>, most_value_grids> values_;
+  std::array<char, constant_slot_room + most_steps> slots_;
 };
 
 }  // namespace stackgep

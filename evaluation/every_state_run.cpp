@@ -28,53 +28,18 @@ constexpr char current_stack_symbol = symbol_reading(sensor::current_stack);
 constexpr char top_correct_symbol = symbol_reading(sensor::top_correct_block);
 constexpr char next_needed_symbol = symbol_reading(sensor::next_needed_block);
 
-// A compiled gene's plans for running in lanes. Every value a step reads or
-// writes is a slot of 64 lanes: constants first (what a walk reads where no
-// walk writes, broadcast to every lane), then one slot per value computed.
-// A removal or placement computes none: its node's value is its argument's
-// slot. The lane forms read this as plain arrays.
-struct lane_step {
-  enum class action : std::uint8_t { negation, removal, placement, equality };
-  action act;
-  std::uint16_t out;
-  std::uint16_t first;
-  std::uint16_t second;
-};
-
-struct lane_range {
-  int first;
-  int end;
-};
-
-struct lane_iteration {
-  enum class ending : std::uint8_t { never, always, on_truth };
-  lane_range body;
-  lane_range condition;
-  ending ends;
-  // The condition's slot, for on_truth.
-  int condition_slot;
-};
-
-struct lane_loop {
-  lane_iteration first;
-  lane_iteration later;
-};
-
-// Room for the steps and slots of the walks: a gene needing more runs state
-// by state (none of head 6 or less comes close).
-constexpr int lane_step_room = 1024;
+// Room for a gene's slots in lanes: a gene needing more runs state by state
+// (none of head 6 or less comes close).
 constexpr int lane_slot_room = 512;
-constexpr int lane_constant_room = 32;
 
+// A compiled gene's plans as plain arrays, for the lane forms.
 struct lane_program {
-  int constant_count = 0;
-  char constants[lane_constant_room];
-  int slot_count = 0;
-  int loop_count = 0;
-  lane_loop loops[most_do_until_nodes];
-  lane_range gene_walk;
-  int step_count = 0;
-  lane_step steps[lane_step_room];
+  const walk_step* steps;
+  const compiled_loop* loops;
+  int loop_count;
+  step_range gene_walk;
+  const char* constants;
+  int constant_count;
 };
 
 // The lanes' stacks before the run, and the state index of a stack's first
@@ -104,137 +69,6 @@ const lane_start& lanes_at_start() noexcept {
   }();
   return start;
 }
-
-// Lists a compiled gene's walks as lane steps. Within one walk a cell read
-// was either written earlier in that walk, and its slot is known, or is
-// never written with a varying value by any walk, and is a constant.
-class lane_translation {
- public:
-  lane_translation(const compiled_gene& gene, lane_program& program) noexcept
-      : gene_(gene), program_(program) {
-    constant_slot_.fill(no_slot);
-    written_in_.fill(0);
-  }
-
-  bool translate() noexcept {
-    program_.loop_count = gene_.loop_count();
-    for (int n = 0; n < gene_.loop_count(); ++n) {
-      const compiled_loop& loop = gene_.loop(n);
-      lane_loop& lanes = program_.loops[n];
-      lanes.first = iteration(loop.first, n);
-      const auto same = [](step_range a, step_range b) {
-        return a.first == b.first && a.end == b.end;
-      };
-      const bool walks_alike =
-          same(loop.later.body, loop.first.body) && same(loop.later.condition, loop.first.condition);
-      lanes.later = walks_alike ? lanes.first : iteration(loop.later, n);
-    }
-    program_.gene_walk = walk(gene_.gene_walk(), 2 * gene_.loop_count());
-    return fits_;
-  }
-
- private:
-  static constexpr std::uint16_t no_slot = 0xFFFF;
-
-  std::uint16_t constant(char value) noexcept {
-    std::uint16_t& slot = constant_slot_[static_cast<unsigned char>(value)];
-    if (slot == no_slot) {
-      if (program_.constant_count == lane_constant_room) {
-        fits_ = false;
-        return 0;
-      }
-      program_.constants[program_.constant_count] = value;
-      slot = static_cast<std::uint16_t>(program_.constant_count++);
-    }
-    return slot;
-  }
-
-  std::uint16_t read(int grid, int cell) noexcept {
-    return written_in_[cell] == walk_number_ ? slot_of_[cell] : constant(gene_.value(grid, cell));
-  }
-
-  void write(int cell, std::uint16_t slot) noexcept {
-    written_in_[cell] = walk_number_;
-    slot_of_[cell] = slot;
-  }
-
-  std::uint16_t computed() noexcept {
-    // Computed slots follow the room for constants.
-    const int slot = lane_constant_room + program_.slot_count++;
-    fits_ = fits_ && slot < lane_slot_room;
-    return static_cast<std::uint16_t>(fits_ ? slot : 0);
-  }
-
-  void add(lane_step::action act, std::uint16_t out, std::uint16_t first, std::uint16_t second) {
-    if (program_.step_count == lane_step_room) {
-      fits_ = false;
-      return;
-    }
-    program_.steps[program_.step_count++] = lane_step{act, out, first, second};
-  }
-
-  lane_range walk(step_range range, int grid) noexcept {
-    ++walk_number_;
-    const int first = program_.step_count;
-    for (int n = range.first; n < range.end; ++n) {
-      const walk_step& step = gene_.step(n);
-      switch (step.act) {
-        case walk_step::action::finished_loop:
-          write(step.cell, constant(true_value));
-          break;
-        case walk_step::action::negation: {
-          const std::uint16_t argument = read(grid, step.first);
-          const std::uint16_t out = computed();
-          add(lane_step::action::negation, out, argument, 0);
-          write(step.cell, out);
-          break;
-        }
-        case walk_step::action::equality: {
-          const std::uint16_t x = read(grid, step.first);
-          const std::uint16_t y = read(grid, step.second);
-          const std::uint16_t out = computed();
-          add(lane_step::action::equality, out, x, y);
-          write(step.cell, out);
-          break;
-        }
-        case walk_step::action::removal:
-        case walk_step::action::placement: {
-          const std::uint16_t argument = read(grid, step.first);
-          add(step.act == walk_step::action::removal ? lane_step::action::removal
-                                                     : lane_step::action::placement,
-              argument, argument, 0);
-          write(step.cell, argument);
-          break;
-        }
-      }
-    }
-    return lane_range{first, program_.step_count};
-  }
-
-  lane_iteration iteration(const iteration_plan& plan, int n) noexcept {
-    lane_iteration lanes{};
-    lanes.body = walk(plan.body, 2 * n);
-    // The condition's walk, and its cell read right after it.
-    lanes.condition = walk(plan.condition, 2 * n + 1);
-    if (plan.condition_cell == no_stop_cell) {
-      lanes.ends = lane_iteration::ending::never;
-    } else if (plan.condition_is_loop) {
-      lanes.ends = lane_iteration::ending::always;
-    } else {
-      lanes.ends = lane_iteration::ending::on_truth;
-      lanes.condition_slot = read(2 * n + 1, plan.condition_cell);
-    }
-    return lanes;
-  }
-
-  const compiled_gene& gene_;
-  lane_program& program_;
-  bool fits_ = true;
-  std::uint16_t walk_number_ = 0;
-  std::array<std::uint16_t, 256> constant_slot_;
-  std::array<std::uint16_t, most_grid_cells> written_in_;
-  std::array<std::uint16_t, most_grid_cells> slot_of_;
-};
 
 STACKGEP_WIDE_VECTORS_BEGIN
 
@@ -361,21 +195,17 @@ void outcomes_state_by_state(compiled_gene& gene, int iteration_limit,
 }  // namespace
 
 bool runs_in_lanes(const compiled_gene& gene) noexcept {
-  lane_program program;
-  return lane_translation(gene, program).translate();
+  return constant_slot_room + gene.computed_count() <= lane_slot_room;
 }
 
 void outcomes_on_every_state(compiled_gene& gene, int iteration_limit, vector_path path,
                              state_outcomes outcomes) noexcept {
-  if (path == vector_path::none) {
+  if (path == vector_path::none || !runs_in_lanes(gene)) {
     outcomes_state_by_state(gene, iteration_limit, outcomes);
     return;
   }
-  lane_program program;
-  if (!lane_translation(gene, program).translate()) {
-    outcomes_state_by_state(gene, iteration_limit, outcomes);
-    return;
-  }
+  const lane_program program{gene.steps(),     gene.loops(),     gene.loop_count(),
+                             gene.gene_walk(), gene.constants(), gene.constant_count()};
   alignas(64) std::uint8_t lane_outcomes[lane_count];
   if (path == vector_path::avx512) {
     wide::run_on_every_state(program, lanes_at_start(), iteration_limit, lane_outcomes);
