@@ -209,8 +209,14 @@ bool compiled_gene::compile(gene_symbols gene) noexcept {
     // the program's, with the cells of the loops finished before masked.
     mask_grid(whole, markers.data(), cells_of.body, cells, body.data());
     mask_grid(whole, markers.data(), cells_of.condition, cells, condition.data());
-    mask_grid(finished_grid, body.data(), done, cells, body_values.data());
-    mask_grid(finished_grid, condition.data(), done, cells, condition_values.data());
+    if (n == 0) {
+      // No loop has finished before the first.
+      std::copy(body.begin(), body.begin() + cells, body_values.begin());
+      std::copy(condition.begin(), condition.begin() + cells, condition_values.begin());
+    } else {
+      mask_grid(finished_grid, body.data(), done, cells, body_values.data());
+      mask_grid(finished_grid, condition.data(), done, cells, condition_values.data());
+    }
     // The first iteration's walks leave the value grids as every later
     // iteration finds them. They change how a walk goes only where they turn
     // a finished loop's marker into "V"; without such a step the later

@@ -15,12 +15,17 @@ struct argument_starts {
   static constexpr int most_levels = most_head_length + 1;
   std::array<std::array<int, most_levels + 1>, most_levels> start;
 
+  // A level's cells are filled from slot 0 and "#" takes no argument, so the
+  // sums stop growing at a level's first empty cell.
   argument_starts(const_grid_view grid, grid_shape shape) noexcept {
     for (int level = 0; level < shape.levels; ++level) {
-      start[level][0] = 0;
-      for (int slot = 0; slot < shape.slots; ++slot) {
-        start[level][slot + 1] = start[level][slot] + arity_of(grid[shape.cell(level, slot)]);
+      std::array<int, most_levels + 1>& sums = start[level];
+      sums[0] = 0;
+      int slot = 0;
+      for (; slot < shape.slots && grid[shape.cell(level, slot)] != empty_cell; ++slot) {
+        sums[slot + 1] = sums[slot] + arity_of(grid[shape.cell(level, slot)]);
       }
+      std::fill(sums.begin() + slot + 1, sums.begin() + shape.slots + 1, sums[slot]);
     }
   }
 };
@@ -33,9 +38,7 @@ kept_cells subtree(const argument_starts& arguments, grid_shape shape, int level
   int first = slot;
   int end = slot + 1;
   for (int l = level; l < shape.levels && first < end; ++l) {
-    for (int s = first; s < end; ++s) {
-      kept.keep(shape.cell(l, s));
-    }
+    kept.keep_run(shape.cell(l, first), end - first);
     // A level never holds more cells than it has slots, whatever the grid's
     // symbols.
     const int next_first = std::min(arguments.start[l][first], shape.slots);
@@ -94,21 +97,26 @@ int find_loops(const_grid_view grid, grid_shape shape, int du_count,
   const int entries = std::min(du_count, static_cast<int>(out.size()));
   int n = 0;
   for (int level = shape.levels - 1; level >= 0; --level) {
+    // Each level's cells are filled from slot 0.
     for (int slot = 0; slot < shape.slots && n < entries; ++slot) {
       const int node_cell = shape.cell(level, slot);
+      if (grid[node_cell] == empty_cell) {
+        break;
+      }
       if (grid[node_cell] != do_until_symbol) {
         continue;
       }
       loop_cells& loop = out[static_cast<std::size_t>(n)];
       loop.level = level;
       loop.slot = slot;
-      loop.whole = subtree(arguments, shape, level, slot);
       const int first_argument = arguments.start[level][slot];
-      loop.body = kept_cells::none();
+      loop.body = subtree(arguments, shape, level + 1, first_argument);
       loop.body.keep(node_cell);
-      loop.condition = loop.body;
-      loop.body.keep(subtree(arguments, shape, level + 1, first_argument));
-      loop.condition.keep(subtree(arguments, shape, level + 1, first_argument + 1));
+      loop.condition = subtree(arguments, shape, level + 1, first_argument + 1);
+      loop.condition.keep(node_cell);
+      // The node's sub-tree: the node and its two arguments' sub-trees.
+      loop.whole = loop.body;
+      loop.whole.keep(loop.condition);
       ++n;
     }
   }

@@ -68,6 +68,17 @@ class kept_cells {
     return cells;
   }
   void keep(int cell) noexcept { words_[cell / 64] |= std::uint64_t{1} << (cell % 64); }
+  // Keeps cells first..first + count - 1, count >= 0.
+  void keep_run(int first, int count) noexcept {
+    while (count > 0) {
+      const int bit = first % 64;
+      const int taken = count < 64 - bit ? count : 64 - bit;
+      const std::uint64_t run = taken == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << taken) - 1;
+      words_[first / 64] |= run << bit;
+      first += taken;
+      count -= taken;
+    }
+  }
   void keep(const kept_cells& other) noexcept {
     for (std::size_t w = 0; w < words_.size(); ++w) {
       words_[w] |= other.words_[w];
