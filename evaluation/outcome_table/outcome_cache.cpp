@@ -28,16 +28,33 @@ gene_outcome_cache::gene_outcome_cache(int gene_total)
       index_(static_cast<std::size_t>(capacity_)) {
   // Every row number fits an entry, and the rows of one pass an emptied
   // table (at most 32768 / 5 genes, settings/experiment.hpp).
-  static_assert((1 << most_index_bits) / 4 * 3 < 0xFFFF);
+  static_assert((1 << most_index_bits) / 4 * 3 < 0xFFFF, "row numbers fit an entry's low 16 bits");
   static_assert(most_drawn_values / 5 <= (1 << least_index_bits) / 4 * 3);
   // Reserved, not filled: the pages of rows are touched only as genes arrive.
   rows_.reserve(static_cast<std::size_t>(fill_limit_));
 }
 
-std::uint32_t gene_outcome_cache::slot_of(gene_key key) const noexcept {
-  // Fibonacci hashing onto the table's index bits.
-  return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - index_bits_));
+std::uint64_t gene_outcome_cache::hash_of(gene_key key) const noexcept {
+  return key * 0x9E3779B97F4A7C15ull;
 }
+
+std::uint32_t gene_outcome_cache::slot_of(std::uint64_t hash) const noexcept {
+  // Fibonacci hashing onto the table's index bits, the hash's highest.
+  return static_cast<std::uint32_t>(hash >> (64 - index_bits_));
+}
+
+namespace {
+
+// The tag of a hash: bits 32..47, below every slot's bits.
+constexpr std::uint32_t tag_bits = 16;
+constexpr std::uint32_t row_mask = (1u << tag_bits) - 1;
+static_assert(64 - most_index_bits >= 48, "the tag's bits lie below every slot's");
+
+std::uint32_t tag_of(std::uint64_t hash) noexcept {
+  return static_cast<std::uint32_t>(hash >> 32) << tag_bits;
+}
+
+}  // namespace
 
 void gene_outcome_cache::make_room(int rows) noexcept {
   if (size() + rows > fill_limit_) {
@@ -48,26 +65,30 @@ void gene_outcome_cache::make_room(int rows) noexcept {
 }
 
 void gene_outcome_cache::prefetch(gene_key key) const noexcept {
-  __builtin_prefetch(&index_[slot_of(key)]);
+  __builtin_prefetch(&index_[slot_of(hash_of(key))]);
 }
 
 gene_outcome_row& gene_outcome_cache::row_for(gene_key key) noexcept {
   const auto mask = static_cast<std::uint32_t>(capacity_ - 1);
-  std::uint32_t slot = slot_of(key);
+  const std::uint64_t hash = hash_of(key);
+  const std::uint32_t tag = tag_of(hash);
+  std::uint32_t slot = slot_of(hash);
   for (;;) {
     index_slot& entry = index_[slot];
     if (entry == 0) {
       rows_.emplace_back();
-      entry = static_cast<index_slot>(rows_.size());
+      entry = tag | static_cast<index_slot>(rows_.size());
       gene_outcome_row& row = rows_.back();
       row.next.fill(unknown_state);
       row.next[failed_state] = failed_state;
       row.key = key;
       return row;
     }
-    gene_outcome_row& row = rows_[entry - 1u];
-    if (row.key == key) {
-      return row;
+    if ((entry & ~row_mask) == tag) {
+      gene_outcome_row& row = rows_[(entry & row_mask) - 1u];
+      if (row.key == key) {
+        return row;
+      }
     }
     slot = (slot + 1) & mask;
   }

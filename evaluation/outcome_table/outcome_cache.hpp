@@ -56,11 +56,15 @@ class gene_outcome_cache {
   [[nodiscard]] long long clears() const noexcept { return clears_; }
 
  private:
-  // An index entry is the number of its row plus one, 0 when free; the key is
-  // compared in the row, which is read next anyway, so the index stays small.
-  using index_slot = std::uint16_t;
+  // An index entry is the number of its row plus one in its low 16 bits, 0
+  // when free, and 16 bits of the key's hash that its slot does not use (a
+  // tag) above them. A probe reads a row, to compare its key, only where the
+  // tag matches: in a well-filled table most probes pass entries of other
+  // keys, and each row read is a memory read of its own.
+  using index_slot = std::uint32_t;
 
-  [[nodiscard]] std::uint32_t slot_of(gene_key key) const noexcept;
+  [[nodiscard]] std::uint64_t hash_of(gene_key key) const noexcept;
+  [[nodiscard]] std::uint32_t slot_of(std::uint64_t hash) const noexcept;
 
   int index_bits_;
   int capacity_;
