@@ -1,9 +1,10 @@
 // Filling outcome rows: what a gene does to a stack depends only on the
 // stack's state (blockworld/stack_state.hpp), so each outcome is filled the
 // first time it is needed by running the gene once on that state (compiled,
-// evaluation/compiled_gene.hpp, or on the interpreter when it cannot be), and
-// a run that makes no move fills every state that reads the same on the
-// sensors.
+// evaluation/compiled_gene.hpp, or on the interpreter when it cannot be). With
+// vector instructions a compiled gene runs on every state at once and fills
+// its whole row; one state at a time, a run that makes no move fills every
+// state that reads the same on the sensors.
 #pragma once
 
 #include <cstdint>
