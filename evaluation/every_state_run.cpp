@@ -1,7 +1,6 @@
 #include "evaluation/every_state_run.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "blockworld/operations.hpp"
 #include "platform/wide_vector_code.hpp"
@@ -28,8 +27,9 @@ constexpr char current_stack_symbol = symbol_reading(sensor::current_stack);
 constexpr char top_correct_symbol = symbol_reading(sensor::top_correct_block);
 constexpr char next_needed_symbol = symbol_reading(sensor::next_needed_block);
 
-// Room for a gene's slots in lanes: a gene needing more runs state by state
-// (none of head 6 or less comes close).
+// Room for a gene's slots in lanes: a gene needing more runs state by state.
+// A gene of head h computes at most one value per symbol read in each of at
+// most 4 h + 1 walks, (4 h + 1)(2 h + 1): 325 at head 6, 703 at head 9.
 constexpr int lane_slot_room = 512;
 
 // A compiled gene's plans as plain arrays, for the lane forms.
