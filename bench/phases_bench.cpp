@@ -2,12 +2,14 @@
 // with a fixed seed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <vector>
 
 #include "blockworld/fitness_cases.hpp"
 #include "chromosome/initial_population.hpp"
+#include "evaluation/outcome_table/gene_keys.hpp"
 #include "evaluation/outcome_table/outcome_cache.hpp"
 #include "evaluation/outcome_table/outcome_fill.hpp"
 #include "evaluation/outcome_table/outcome_scoring.hpp"
@@ -100,6 +102,26 @@ void execute_population_by_interpreter(benchmark::State& state) {
   }
 }
 BENCHMARK(execute_population_by_interpreter);
+
+// The keys of every gene of a population, by the form of each vector path
+// (0 none, 1 avx2, 2 avx512) that the processor has.
+void gene_keys_of_population(benchmark::State& state) {
+  const auto path = static_cast<vector_path>(state.range(0));
+  const std::vector<vector_path> paths = processor_paths();
+  if (std::find(paths.begin(), paths.end(), path) == paths.end()) {
+    state.SkipWithError("the processor lacks this vector path");
+    return;
+  }
+  random_generator random(1);
+  const population_store population = sample_population(random);
+  gene_key_maker maker(classic, path);
+  std::vector<gene_key> keys(static_cast<std::size_t>(classic.gene_total));
+  for (auto _ : state) {
+    maker.make(population.codes(), keys);
+    benchmark::DoNotOptimize(keys.data());
+  }
+}
+BENCHMARK(gene_keys_of_population)->DenseRange(0, 2);
 
 // The same scores through the gene outcome cache, once it knows the genes.
 // A fixed population lets the branch predictor learn its genes, so this shows

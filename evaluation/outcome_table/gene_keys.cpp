@@ -103,19 +103,22 @@ constexpr std::array<std::int32_t, 16> number_by_column = [] {
   return table;
 }();
 
+// The columns' arities and symbol numbers as bytes, for a byte shuffle.
+constexpr std::array<std::uint8_t, 16> byte_table(const std::array<std::int32_t, 16>& table) {
+  std::array<std::uint8_t, 16> bytes{};
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    bytes[n] = static_cast<std::uint8_t>(table[n]);
+  }
+  return bytes;
+}
+alignas(16) constexpr std::array<std::uint8_t, 16> arity_bytes = byte_table(arity_by_column);
+alignas(16) constexpr std::array<std::uint8_t, 16> number_bytes = byte_table(number_by_column);
+
 STACKGEP_WIDE_VECTORS_BEGIN
 
-// The keys of sixteen genes at a time, one gene per lane, position by
-// position: a lane reads a position while its gene still has arguments
-// outstanding, as expressed_key does. The symbol numbers of positions 0..9
-// and 10.. are packed in two 32-bit lanes and joined into the 64-bit key at
-// the end.
-void expressed_keys_wide(const int* codes, int gene_length, int gene_total, std::uint8_t* bytes,
-                         gene_key* keys) noexcept {
-  // The codes as bytes first, saturated so that every code outside 0..255,
-  // negative ones included, stays outside 0..8; then four neighbouring codes
-  // of every gene of a block come in one gather.
-  const int population_length = gene_length * gene_total;
+// The codes as bytes, saturated so that every code outside 0..255, negative
+// ones included, stays outside 0..8.
+void code_bytes_wide(const int* codes, int population_length, std::uint8_t* bytes) noexcept {
   for (int b = 0; b < population_length / 16; ++b) {
     _mm_storeu_si128(
         reinterpret_cast<__m128i*>(bytes + 16 * b),
@@ -127,6 +130,18 @@ void expressed_keys_wide(const int* codes, int gene_length, int gene_total, std:
       bytes + population_length - rest, rest_lanes,
       _mm512_maskz_cvtusepi32_epi8(
           rest_lanes, _mm512_maskz_loadu_epi32(rest_lanes, codes + population_length - rest)));
+}
+
+// The keys of sixteen genes at a time, one gene per lane, position by
+// position: a lane reads a position while its gene still has arguments
+// outstanding, as expressed_key does. The symbol numbers of positions 0..9
+// and 10.. are packed in two 32-bit lanes and joined into the 64-bit key at
+// the end.
+void expressed_keys_wide(const int* codes, int gene_length, int gene_total, std::uint8_t* bytes,
+                         gene_key* keys) noexcept {
+  // The codes as bytes first; then four neighbouring codes of every gene of a
+  // block come in one gather.
+  code_bytes_wide(codes, gene_length * gene_total, bytes);
   const __m512i arities = _mm512_loadu_si512(static_cast<const void*>(&arity_by_column[0]));
   const __m512i numbers = _mm512_loadu_si512(static_cast<const void*>(&number_by_column[0]));
   const __m512i zero = _mm512_setzero_si512();
@@ -192,18 +207,90 @@ void expressed_keys_wide(const int* codes, int gene_length, int gene_total, std:
   }
 }
 
-STACKGEP_WIDE_VECTORS_END
+// Genes of at most this many positions are keyed four to a register.
+constexpr int short_gene = 16;
+static_assert(short_gene * max_arity < 128, "a running sum of arity - 1 fits a signed byte");
+static_assert(key_symbol_bits == 3 && short_gene * key_symbol_bits + key_length_bits <= 64,
+              "the multiply-adds pack three bits a position into one 64-bit key");
 
-// The columns' arities and symbol numbers as bytes, for a byte shuffle.
-constexpr std::array<std::uint8_t, 16> byte_table(const std::array<std::int32_t, 16>& table) {
-  std::array<std::uint8_t, 16> bytes{};
-  for (std::size_t n = 0; n < bytes.size(); ++n) {
-    bytes[n] = static_cast<std::uint8_t>(table[n]);
+// The keys of genes of at most short_gene positions, four at a time, one gene
+// per 128-bit lane with a position per byte. A position is read when the
+// arguments outstanding before it are not yet 0: with one outstanding at the
+// start and arity - 1 more after each symbol, that is when no position
+// before it brought the running sum of arity - 1 to -1 (it falls by at most
+// one a position, so it cannot pass -1 unseen). The symbol numbers of the
+// positions read are packed three bits each by multiply-adds.
+void expressed_keys_short_wide(const int* codes, int gene_length, int gene_total,
+                               std::uint8_t* bytes, gene_key* keys) noexcept {
+  code_bytes_wide(codes, gene_length * gene_total, bytes);
+  // Byte p of lane n takes position p of the n-th gene of the four; the
+  // positions past the gene are 0.
+  const auto lane_start = [gene_length](int n) {
+    return static_cast<int>(0x01010101u * static_cast<unsigned>(n * gene_length));
+  };
+  const __m512i order = _mm512_add_epi8(
+      _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)),
+      _mm512_setr_epi32(0, 0, 0, 0, lane_start(1), lane_start(1), lane_start(1), lane_start(1),
+                        lane_start(2), lane_start(2), lane_start(2), lane_start(2), lane_start(3),
+                        lane_start(3), lane_start(3), lane_start(3)));
+  std::uint64_t in_gene = 0;
+  for (int n = 0; n < 4; ++n) {
+    in_gene |= ((std::uint64_t{1} << gene_length) - 1) << (16 * n);
   }
-  return bytes;
+  const __m512i arities =
+      _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(arity_bytes.data())));
+  const __m512i numbers =
+      _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(number_bytes.data())));
+  const __m512i last_column = _mm512_set1_epi8(static_cast<char>(code_columns - 1));
+  const __m512i one = _mm512_set1_epi8(1);
+  const __m512i zero = _mm512_setzero_si512();
+  // Multipliers that put the second byte of a pair three bits up, and the
+  // second word of a pair six bits up.
+  const __m512i byte_pairs = _mm512_set1_epi16(1 | 8 << 8);
+  const __m512i word_pairs = _mm512_set1_epi32(1 | 64 << 16);
+  const __m512i first_of_lanes = _mm512_setr_epi64(0, 2, 4, 6, 0, 0, 0, 0);
+  for (int first = 0; first < gene_total; first += 4) {
+    const __m512i columns = _mm512_min_epu8(
+        _mm512_maskz_permutexvar_epi8(
+            in_gene, order,
+            _mm512_loadu_si512(static_cast<const void*>(bytes + first * gene_length))),
+        last_column);
+    // The running sum of arity - 1 through each position.
+    __m512i sum = _mm512_sub_epi8(_mm512_shuffle_epi8(arities, columns), one);
+    sum = _mm512_add_epi8(sum, _mm512_bslli_epi128(sum, 1));
+    sum = _mm512_add_epi8(sum, _mm512_bslli_epi128(sum, 2));
+    sum = _mm512_add_epi8(sum, _mm512_bslli_epi128(sum, 4));
+    sum = _mm512_add_epi8(sum, _mm512_bslli_epi128(sum, 8));
+    // Whether the sum reached -1 at or before each position.
+    __m512i done = _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(sum, _mm512_set1_epi8(-1)));
+    done = _mm512_or_si512(done, _mm512_bslli_epi128(done, 1));
+    done = _mm512_or_si512(done, _mm512_bslli_epi128(done, 2));
+    done = _mm512_or_si512(done, _mm512_bslli_epi128(done, 4));
+    done = _mm512_or_si512(done, _mm512_bslli_epi128(done, 8));
+    const __mmask64 read = _mm512_mask_cmpeq_epi8_mask(in_gene, _mm512_bslli_epi128(done, 1), zero);
+    // The number of positions read, in the low 64 bits of each lane.
+    const __m512i counts = _mm512_sad_epu8(_mm512_maskz_mov_epi8(read, one), zero);
+    const __m512i lengths = _mm512_add_epi64(counts, _mm512_shuffle_epi32(counts, _MM_PERM_BADC));
+    // Positions 4k..4k+3 in dword k, 0..7 and 8..15 in the two qwords.
+    const __m512i dwords = _mm512_madd_epi16(
+        _mm512_maddubs_epi16(_mm512_maskz_shuffle_epi8(read, numbers, columns), byte_pairs),
+        word_pairs);
+    const __m512i qwords = _mm512_or_si512(_mm512_and_si512(dwords, _mm512_set1_epi64(0xFFF)),
+                                           _mm512_srli_epi64(dwords, 32 - 12));
+    const __m512i packed =
+        _mm512_or_si512(qwords, _mm512_slli_epi64(_mm512_bsrli_epi128(qwords, 8), 24));
+    const __m512i key = _mm512_or_si512(_mm512_slli_epi64(packed, key_length_bits), lengths);
+    const __m256i four_keys = _mm512_castsi512_si256(_mm512_permutexvar_epi64(first_of_lanes, key));
+    if (gene_total - first >= 4) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(keys + first), four_keys);
+    } else {
+      _mm256_mask_storeu_epi64(keys + first,
+                               static_cast<__mmask8>((1u << (gene_total - first)) - 1u), four_keys);
+    }
+  }
 }
-alignas(16) constexpr std::array<std::uint8_t, 16> arity_bytes = byte_table(arity_by_column);
-alignas(16) constexpr std::array<std::uint8_t, 16> number_bytes = byte_table(number_by_column);
+
+STACKGEP_WIDE_VECTORS_END
 
 STACKGEP_AVX2_VECTORS_BEGIN
 
@@ -351,6 +438,10 @@ gene_key_maker::gene_key_maker(const experiment& e, vector_path path)
       bytes_(static_cast<std::size_t>(e.population_length + 64)) {}
 
 void gene_key_maker::make(std::span<const int> codes, std::span<gene_key> keys) noexcept {
+  if (path_ == vector_path::avx512 && gene_length_ <= short_gene) {
+    expressed_keys_short_wide(codes.data(), gene_length_, gene_total_, bytes_.data(), keys.data());
+    return;
+  }
   if (path_ == vector_path::avx512) {
     expressed_keys_wide(codes.data(), gene_length_, gene_total_, bytes_.data(), keys.data());
     return;
