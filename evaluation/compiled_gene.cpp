@@ -34,75 +34,21 @@ class compiled_gene::planner {
     std::fill(written_in_.begin(), written_in_.begin() + shape.cells, 0);
   }
 
-  // Lists the walk's nodes into `range`; returns false when the gene cannot
-  // be compiled. `argument` is the cursor at the stop cell, or no_stop_cell;
-  // `finished` counts the finished loops the walk met.
-  bool walk(const char* program, char* values, int stop_cell, step_range& range, int& argument,
-            int& finished) noexcept {
-    ++walk_number_;
-    range.first = static_cast<std::uint16_t>(gene_.step_count_);
-    const int cells = shape_.cells;
-    argument = walk_course(
-        program, values, stop_cell, shape_,
-        [&](int cell) {
-          ++finished;
-          write(cell, constant(true_value));
-        },
-        [&](int cell, char, symbol_role role, int first) -> int {
-          // A cursor pushed past the grid's end would read outside it.
-          const auto inside = [this, first, cells](int count) {
-            planned_ = planned_ && first + count <= cells;
-            return planned_;
-          };
-          switch (role) {
-            case symbol_role::terminal:
-            case symbol_role::do_until:
-            case symbol_role::none:
-              return 0;
-            case symbol_role::negation:
-              if (inside(1)) {
-                const std::uint16_t x = read(values, first);
-                const std::uint16_t out = computed();
-                add(walk_step::action::negation, out, x, 0);
-                write(cell, out);
-                values[cell] = computed_value;
-              }
-              return 1;
-            case symbol_role::removal:
-            case symbol_role::placement: {
-              if (!inside(1)) {
-                return 1;
-              }
-              // The node's value is its argument's: a marker or a finished
-              // marker there would change how the next iteration walks.
-              const char passed = values[first];
-              if (is_arity_marker(passed) || passed == finished_marker) {
-                planned_ = false;
-                return 1;
-              }
-              const std::uint16_t x = read(values, first);
-              add(role == symbol_role::removal ? walk_step::action::removal
-                                               : walk_step::action::placement,
-                  x, x, 0);
-              write(cell, x);
-              values[cell] = passed;
-              return 1;
-            }
-            case symbol_role::equality:
-              if (inside(2)) {
-                const std::uint16_t x = read(values, first);
-                const std::uint16_t y = read(values, first + 1);
-                const std::uint16_t out = computed();
-                add(walk_step::action::equality, out, x, y);
-                write(cell, out);
-                values[cell] = computed_value;
-              }
-              return 2;
-          }
-          return 0;
-        });
-    range.end = static_cast<std::uint16_t>(gene_.step_count_);
-    return planned_;
+  // Lists the nodes of a walk over the whole grid into `range`; returns
+  // false when the gene cannot be compiled. `finished` counts the finished
+  // loops the walk met.
+  bool walk_grid(const char* program, char* values, step_range& range, int& finished) noexcept {
+    return walk(values, range, finished, [&](auto& on_finished, auto& on_node) {
+      walk_course(program, values, no_stop_cell, shape_, on_finished, on_node);
+    });
+  }
+
+  // The same for the walk of a loop's argument, the sub-tree `runs`.
+  bool walk_argument(const char* program, char* values, const subtree_runs& runs,
+                     step_range& range, int& finished) noexcept {
+    return walk(values, range, finished, [&](auto& on_finished, auto& on_node) {
+      stackgep::walk_argument(program, values, runs, shape_, on_finished, on_node);
+    });
   }
 
   // The slot of the value at `cell` of the value grid, read right after the
@@ -118,6 +64,73 @@ class compiled_gene::planner {
   }
 
  private:
+  template <typename Course>
+  bool walk(char* values, step_range& range, int& finished, Course course) noexcept {
+    ++walk_number_;
+    range.first = static_cast<std::uint16_t>(gene_.step_count_);
+    const int cells = shape_.cells;
+    auto on_finished = [&](int cell) {
+      ++finished;
+      write(cell, constant(true_value));
+    };
+    auto on_node = [&](int cell, char, symbol_role role, int first) -> int {
+      // A cursor pushed past the grid's end would read outside it.
+      const auto inside = [this, first, cells](int count) {
+        planned_ = planned_ && first + count <= cells;
+        return planned_;
+      };
+      switch (role) {
+        case symbol_role::terminal:
+        case symbol_role::do_until:
+        case symbol_role::none:
+          return 0;
+        case symbol_role::negation:
+          if (inside(1)) {
+            const std::uint16_t x = read(values, first);
+            const std::uint16_t out = computed();
+            add(walk_step::action::negation, out, x, 0);
+            write(cell, out);
+            values[cell] = computed_value;
+          }
+          return 1;
+        case symbol_role::removal:
+        case symbol_role::placement: {
+          if (!inside(1)) {
+            return 1;
+          }
+          // The node's value is its argument's: a marker or a finished
+          // marker there would change how the next iteration walks.
+          const char passed = values[first];
+          if (is_arity_marker(passed) || passed == finished_marker) {
+            planned_ = false;
+            return 1;
+          }
+          const std::uint16_t x = read(values, first);
+          add(role == symbol_role::removal ? walk_step::action::removal
+                                           : walk_step::action::placement,
+              x, x, 0);
+          write(cell, x);
+          values[cell] = passed;
+          return 1;
+        }
+        case symbol_role::equality:
+          if (inside(2)) {
+            const std::uint16_t x = read(values, first);
+            const std::uint16_t y = read(values, first + 1);
+            const std::uint16_t out = computed();
+            add(walk_step::action::equality, out, x, y);
+            write(cell, out);
+            values[cell] = computed_value;
+          }
+          return 2;
+      }
+      return 0;
+    };
+    course(on_finished, on_node);
+    range.end = static_cast<std::uint16_t>(gene_.step_count_);
+    return planned_;
+  }
+
   std::uint16_t constant(char value) noexcept {
     for (int k = 0; k < gene_.constant_count_; ++k) {
       if (gene_.slots_[k] == value) {
@@ -161,87 +174,65 @@ bool compiled_gene::compile(gene_symbols gene) noexcept {
   std::array<char, gene_grid_room> grid;
   // The grid holds the symbols read, and only they.
   const auto expressed = gene.first(static_cast<std::size_t>(translate_gene(gene, shape, grid)));
-  const const_grid_view whole(grid.data(), static_cast<std::size_t>(cells));
   moves_blocks_ = std::any_of(expressed.begin(), expressed.end(),
                               [](char symbol) { return stackgep::moves_blocks(symbol); });
   const auto loop_count =
       static_cast<int>(std::count(expressed.begin(), expressed.end(), do_until_symbol));
   planner plan(*this, shape);
   // The gene walk after the loops: on the gene's grid with its finished loops
-  // masked, which is its own value grid.
-  std::array<char, most_grid_cells> gene_values;
-  const auto plan_gene_walk = [&](const_grid_view gene_grid) {
-    std::copy(gene_grid.begin(), gene_grid.end(), gene_values.begin());
-    int argument = no_stop_cell;
+  // masked, which is its own value grid; the walk may write it, as nothing
+  // reads it after.
+  const auto plan_gene_walk = [&](char* gene_grid) {
     int finished = 0;
-    return plan.walk(gene_values.data(), gene_values.data(), no_stop_cell, gene_walk_, argument,
-                     finished);
+    return plan.walk_grid(gene_grid, gene_grid, gene_walk_, finished);
   };
   if (loop_count == 0) {
     // The gene walk alone, on the gene's grid.
     du_count_ = 0;
-    return plan_gene_walk(whole);
+    return plan_gene_walk(grid.data());
   }
   std::array<loop_cells, most_do_until_nodes> loops;
-  du_count_ = find_loops(whole, shape, loop_count, loops);
-  // What a masked cell holds: its arity marker; and what a cell of a
-  // finished loop holds for the walks after it: the finished marker on a
-  // loop's node, the arity marker elsewhere.
-  std::array<char, most_grid_cells> markers;
-  std::array<char, most_grid_cells> finished_cells;
-  for (int cell = 0; cell < cells; ++cell) {
-    markers[cell] = arity_marker(grid[cell]);
-    finished_cells[cell] = grid[cell] == do_until_symbol ? finished_marker : markers[cell];
-  }
-  const const_grid_view finished_grid(finished_cells.data(), markers.size());
-  // The cells of the loops finished so far: a later loop runs only when
-  // every loop before it finished.
-  kept_cells done = kept_cells::none();
-  std::array<char, most_grid_cells> body;
-  std::array<char, most_grid_cells> condition;
-  std::array<char, most_grid_cells> body_values;
-  std::array<char, most_grid_cells> condition_values;
+  du_count_ = find_loops(const_grid_view(grid.data(), static_cast<std::size_t>(cells)), shape,
+                         loop_count, loops);
+  // A loop's walks see the grid with every cell outside the loop's node and
+  // the walked argument masked, and the cells of the loops finished before
+  // (a later loop runs only when every loop before it finished) masked as
+  // finished: the finished marker on a loop's node, the arity marker
+  // elsewhere. A walk of an argument reads only cells of that argument's own
+  // sub-tree: its cursor starts each level at the sub-tree's run, and moves
+  // by the arities of the cells before, or less where a finished loop's "V"
+  // takes no argument. So the walks of both arguments may share one value
+  // grid, the program's with the finished loops masked; each writes only its
+  // own cells, and the grid is also the gene walk's when every loop has
+  // finished.
+  std::array<char, gene_grid_room> values = grid;
+  const auto finish = [&](int cell) {
+    values[cell] = grid[cell] == do_until_symbol ? finished_marker : arity_marker(grid[cell]);
+  };
   for (int n = 0; n < du_count_; ++n) {
     const loop_cells& cells_of = loops[n];
     const int level = cells_of.level;
-    const int node_cell = shape.cell(level, cells_of.slot);
-    // The loop's program grids, and its value grids as the loop finds them:
-    // the program's, with the cells of the loops finished before masked.
-    mask_grid(whole, markers.data(), cells_of.body, cells, body.data());
-    mask_grid(whole, markers.data(), cells_of.condition, cells, condition.data());
-    if (n == 0) {
-      // No loop has finished before the first.
-      std::copy(body.begin(), body.begin() + cells, body_values.begin());
-      std::copy(condition.begin(), condition.begin() + cells, condition_values.begin());
-    } else {
-      mask_grid(finished_grid, body.data(), done, cells, body_values.data());
-      mask_grid(finished_grid, condition.data(), done, cells, condition_values.data());
-    }
-    // The first iteration's walks leave the value grids as every later
-    // iteration finds them. They change how a walk goes only where they turn
+    // The first iteration's walks leave the value grid as every later
+    // iteration finds it. They change how a walk goes only where they turn
     // a finished loop's marker into "V"; without such a step the later
-    // iterations walk as the first.
+    // iterations walk as the first. Both walks end at the loop's node with
+    // the cursor at its first argument, the body's root; its condition's
+    // root follows.
+    const int condition_cell = shape.cell(level + 1, cells_of.body.first[0] + 1);
     const auto plan_iteration = [&](iteration_plan& iteration, int& finished) {
-      int argument = no_stop_cell;
-      if (!plan.walk(body.data(), body_values.data(), node_cell, iteration.body, argument,
-                     finished) ||
-          !plan.walk(condition.data(), condition_values.data(), node_cell, iteration.condition,
-                     argument, finished)) {
+      if (!plan.walk_argument(grid.data(), values.data(), cells_of.body, iteration.body,
+                              finished) ||
+          !plan.walk_argument(grid.data(), values.data(), cells_of.condition,
+                              iteration.condition, finished) ||
+          condition_cell >= cells) {
         return false;
       }
-      iteration.ends = iteration_plan::ending::never;
-      iteration.condition_slot = 0;
-      if (argument != no_stop_cell) {
-        const int condition_cell = shape.cell(level + 1, argument + 1);
-        if (condition_cell >= cells) {
-          return false;
-        }
-        if (condition[condition_cell] == do_until_symbol) {
-          iteration.ends = iteration_plan::ending::always;
-        } else {
-          iteration.ends = iteration_plan::ending::on_truth;
-          iteration.condition_slot = plan.read(condition_values.data(), condition_cell);
-        }
+      if (grid[condition_cell] == do_until_symbol) {
+        iteration.ends = iteration_plan::ending::always;
+        iteration.condition_slot = 0;
+      } else {
+        iteration.ends = iteration_plan::ending::on_truth;
+        iteration.condition_slot = plan.read(values.data(), condition_cell);
       }
       return true;
     };
@@ -255,11 +246,12 @@ bool compiled_gene::compile(gene_symbols gene) noexcept {
     } else if (!plan_iteration(loop.later, finished)) {
       return false;
     }
-    done.keep(cells_of.whole);
+    // The loop has finished for the walks after it.
+    for_each_cell(cells_of.body, shape, finish);
+    for_each_cell(cells_of.condition, shape, finish);
+    finish(shape.cell(level, cells_of.slot));
   }
-  std::array<char, most_grid_cells> gene_grid;
-  mask_grid(finished_grid, grid.data(), done, cells, gene_grid.data());
-  return plan_gene_walk(const_grid_view(gene_grid.data(), static_cast<std::size_t>(cells)));
+  return plan_gene_walk(values.data());
 }
 
 void compiled_gene::run_steps(step_range range, state_stack& s) noexcept {
@@ -301,8 +293,7 @@ bool compiled_gene::run_loop(int n, state_stack& s, int iteration_limit,
     run_steps(plan.body, s);
     run_steps(plan.condition, s);
     if (plan.ends == iteration_plan::ending::always ||
-        (plan.ends == iteration_plan::ending::on_truth &&
-         truth_of(slots_[plan.condition_slot], s) == true_value)) {
+        truth_of(slots_[plan.condition_slot], s) == true_value) {
       return true;
     }
   }

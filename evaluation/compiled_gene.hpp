@@ -51,12 +51,10 @@ struct step_range {
 };
 
 // One iteration of a loop: the walk of its body, the walk of its condition,
-// and how the condition ends the loop: never (the condition walk never
-// reached the loop's node, which reads as false), always (the condition is
-// itself a loop, finished by then), or when the value in condition_slot is
-// true.
+// and how the condition ends the loop: always (the condition is itself a
+// loop, finished by then), or when the value in condition_slot is true.
 struct iteration_plan {
-  enum class ending : std::uint8_t { never, always, on_truth };
+  enum class ending : std::uint8_t { always, on_truth };
   step_range body;
   step_range condition;
   ending ends;

@@ -15,20 +15,46 @@ inline constexpr char finished_marker = 'W';
 inline constexpr char failure_marker = '-';
 inline constexpr int no_stop_cell = -1;
 
-// One walk: symbols are read from the program grid, values and markers from
-// the value grid (the two may be the same grid). Levels are walked from the
-// last but one up to the root, each from slot 0 to its first empty cell; a
-// level whose next level is empty is passed over. At each cell the first of
-// these rules that matches applies:
+// What a walk does at one cell, holding `symbol` in the program grid, whose
+// arguments would start at `first` on the next level. The first of these
+// rules that matches applies:
 //   - an arity marker as symbol, or as value (inside a loop that has
 //     finished), moves the argument cursor past that many arguments;
 //   - a finished loop's marker as value becomes "V" (`on_finished(cell)` is
 //     told), and the cursor moves past two arguments;
-//   - the stop cell, an "A", ends the walk, which returns the cursor there;
+//   - the stop cell, an "A", ends the walk: returns reached_stop_cell;
 //   - any other node is handed to `on_node(cell, symbol, role, first)`,
-//     `first` the cell of its first argument on the next level, which
-//     returns how many arguments it took (an "A" passed by takes none).
-// Returns no_stop_cell when the walk reached no stop cell.
+//     which returns how many arguments it took (an "A" passed by takes none).
+// Returns how far the cursor moves.
+inline constexpr int reached_stop_cell = -1;
+
+template <typename OnFinished, typename OnNode>
+int walk_cell(char symbol, char* values, int cell, int stop_cell, int first,
+              OnFinished& on_finished, OnNode& on_node) {
+  const char value = values[cell];
+  if (is_arity_marker(symbol)) {
+    return marker_arity(symbol);
+  }
+  if (is_arity_marker(value)) {
+    return marker_arity(value);
+  }
+  if (value == finished_marker) {
+    values[cell] = true_value;
+    on_finished(cell);
+    return 2;
+  }
+  const symbol_role role = role_of(symbol);
+  if (role == symbol_role::do_until && cell == stop_cell) {
+    return reached_stop_cell;
+  }
+  return on_node(cell, symbol, role, first);
+}
+
+// One walk: symbols are read from the program grid, values and markers from
+// the value grid (the two may be the same grid). Levels are walked from the
+// last but one up to the root, each from slot 0 to its first empty cell, by
+// walk_cell; a level whose next level is empty is passed over. Returns the
+// cursor at the stop cell, or no_stop_cell when the walk reached none.
 template <typename OnFinished, typename OnNode>
 int walk_course(const char* program, char* values, int stop_cell, grid_shape shape,
                 OnFinished&& on_finished, OnNode&& on_node) {
@@ -45,29 +71,41 @@ int walk_course(const char* program, char* values, int stop_cell, grid_shape sha
       if (symbol == empty_cell) {
         break;
       }
-      const char value = values[cell];
-      if (is_arity_marker(symbol)) {
-        argument += marker_arity(symbol);
-        continue;
-      }
-      if (is_arity_marker(value)) {
-        argument += marker_arity(value);
-        continue;
-      }
-      if (value == finished_marker) {
-        values[cell] = true_value;
-        on_finished(cell);
-        argument += 2;
-        continue;
-      }
-      const symbol_role role = role_of(symbol);
-      if (role == symbol_role::do_until && cell == stop_cell) {
+      const int moved = walk_cell(symbol, values, cell, stop_cell, shape.cell(level + 1, argument),
+                                  on_finished, on_node);
+      if (moved == reached_stop_cell) {
         return argument;
       }
-      argument += on_node(cell, symbol, role, shape.cell(level + 1, argument));
+      argument += moved;
     }
   }
   return no_stop_cell;
+}
+
+// The part of a loop's walk that evaluates one of its arguments: the walk
+// over a grid where every cell outside the loop's node and that argument's
+// sub-tree (`runs`, rooted one level below the node) holds its arity marker.
+// Such cells only move the cursor, by the sums of their arities; so the walk
+// takes each level's run with the cursor where the grid's arities put it,
+// and passes over the rest. `program` may be the unmasked grid: within the
+// runs the two agree. The walk over the whole masked grid goes on to the
+// loop's node, its stop cell, with the cursor at the argument's root.
+template <typename OnFinished, typename OnNode>
+void walk_argument(const char* program, char* values, const subtree_runs& runs, grid_shape shape,
+                   OnFinished&& on_finished, OnNode&& on_node) {
+  const int walked_levels = std::min(runs.levels, shape.levels - 1 - runs.level);
+  for (int k = walked_levels - 1; k >= 0; --k) {
+    const int level = runs.level + k;
+    if (program[shape.cell(level + 1, 0)] == empty_cell) {
+      continue;
+    }
+    int argument = runs.first[k + 1];
+    for (int slot = runs.first[k]; slot < runs.end[k]; ++slot) {
+      const int cell = shape.cell(level, slot);
+      argument += walk_cell(program[cell], values, cell, no_stop_cell,
+                            shape.cell(level + 1, argument), on_finished, on_node);
+    }
+  }
 }
 
 }  // namespace stackgep

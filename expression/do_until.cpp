@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace stackgep {
 
@@ -30,62 +29,29 @@ struct argument_starts {
   }
 };
 
-// The sub-tree rooted at (level, slot). The arguments of a level's run of
-// cells are a run on the next level, so the sub-tree is one run per level.
-kept_cells subtree(const argument_starts& arguments, grid_shape shape, int level,
-                   int slot) noexcept {
-  kept_cells kept = kept_cells::none();
+// The sub-tree rooted at (level, slot).
+subtree_runs subtree(const argument_starts& arguments, grid_shape shape, int level,
+                     int slot) noexcept {
+  subtree_runs runs;
+  runs.level = level;
   int first = slot;
   int end = slot + 1;
-  for (int l = level; l < shape.levels && first < end; ++l) {
-    kept.keep_run(shape.cell(l, first), end - first);
+  int k = 0;
+  for (; level + k < shape.levels && first < end; ++k) {
+    runs.first[k] = static_cast<std::uint8_t>(first);
+    runs.end[k] = static_cast<std::uint8_t>(end);
     // A level never holds more cells than it has slots, whatever the grid's
     // symbols.
-    const int next_first = std::min(arguments.start[l][first], shape.slots);
-    end = std::min(arguments.start[l][end], shape.slots);
+    const int next_first = std::min(arguments.start[level + k][first], shape.slots);
+    end = std::min(arguments.start[level + k][end], shape.slots);
     first = next_first;
   }
-  return kept;
-}
-
-// Eight cells are chosen at a time through a byte mask: byte n of the mask
-// for bits b is all ones where bit n of b is set. Masks and cells are read
-// the same way, so this holds in either byte order.
-constexpr int word_cells = 8;
-constexpr std::array<std::array<std::uint8_t, word_cells>, 256> byte_masks = [] {
-  std::array<std::array<std::uint8_t, word_cells>, 256> masks{};
-  for (int bits = 0; bits < 256; ++bits) {
-    for (int n = 0; n < word_cells; ++n) {
-      masks[bits][n] = (bits >> n & 1) != 0 ? 0xFF : 0x00;
-    }
-  }
-  return masks;
-}();
-
-std::uint64_t cells_word(const char* cells) noexcept {
-  std::uint64_t word = 0;
-  std::memcpy(&word, cells, sizeof word);
-  return word;
+  runs.levels = k;
+  runs.first[k] = static_cast<std::uint8_t>(first);
+  return runs;
 }
 
 }  // namespace
-
-void mask_grid(const_grid_view grid, const char* markers, const kept_cells& kept, int cells,
-               char* out) noexcept {
-  const int whole_words = cells / word_cells;
-  for (int w = 0; w < whole_words; ++w) {
-    const int first = w * word_cells;
-    std::uint64_t mask = 0;
-    std::memcpy(&mask, byte_masks[kept.byte_at(first)].data(), sizeof mask);
-    const std::uint64_t word =
-        (cells_word(grid.data() + first) & mask) | (cells_word(markers + first) & ~mask);
-    std::memcpy(out + first, &word, sizeof word);
-  }
-  for (int cell = whole_words * word_cells; cell < cells; ++cell) {
-    out[cell] = kept.kept(cell) ? grid[cell] : markers[cell];
-  }
-}
-
 
 int find_loops(const_grid_view grid, grid_shape shape, int du_count,
                std::span<loop_cells> out) noexcept {
@@ -111,12 +77,7 @@ int find_loops(const_grid_view grid, grid_shape shape, int du_count,
       loop.slot = slot;
       const int first_argument = arguments.start[level][slot];
       loop.body = subtree(arguments, shape, level + 1, first_argument);
-      loop.body.keep(node_cell);
       loop.condition = subtree(arguments, shape, level + 1, first_argument + 1);
-      loop.condition.keep(node_cell);
-      // The node's sub-tree: the node and its two arguments' sub-trees.
-      loop.whole = loop.body;
-      loop.whole.keep(loop.condition);
       ++n;
     }
   }
@@ -135,16 +96,24 @@ void decompose_gene(const_grid_view grid, grid_shape shape, int du_count,
   for (int cell = 0; cell < shape.cells; ++cell) {
     markers[cell] = arity_marker(grid[cell]);
   }
+  // A loop's grid keeps its node and both arguments' sub-trees; the grid of
+  // its body or its condition keeps the node and that argument's sub-tree.
+  // Every other cell holds its arity marker.
   for (int n = 0; n < found; ++n) {
     const loop_cells& loop = loops[n];
-    mask_grid(grid, markers.data(), loop.whole, shape.cells,
-              out.loop_grids.data() + n * shape.cells);
+    const int node_cell = shape.cell(loop.level, loop.slot);
     out.level[n] = loop.level;
     out.slot[n] = loop.slot;
-    mask_grid(grid, markers.data(), loop.body, shape.cells,
-              out.arg1_grids.data() + n * shape.cells);
-    mask_grid(grid, markers.data(), loop.condition, shape.cells,
-              out.arg2_grids.data() + n * shape.cells);
+    char* whole = out.loop_grids.data() + n * shape.cells;
+    char* body = out.arg1_grids.data() + n * shape.cells;
+    char* condition = out.arg2_grids.data() + n * shape.cells;
+    for (char* masked : {whole, body, condition}) {
+      std::copy(markers.begin(), markers.begin() + shape.cells, masked);
+      masked[node_cell] = grid[node_cell];
+    }
+    for_each_cell(loop.body, shape, [&](int cell) { whole[cell] = body[cell] = grid[cell]; });
+    for_each_cell(loop.condition, shape,
+                  [&](int cell) { whole[cell] = condition[cell] = grid[cell]; });
   }
 }
 

@@ -57,59 +57,25 @@ inline constexpr std::array<char, 256> arity_marker_by_character = [] {
   return marker == two_argument_marker ? 2 : (marker == one_argument_marker ? 1 : 0);
 }
 
-// Cells of a grid, one bit each, for grids of up to most_grid_cells. Made
-// without a value, so that room for the cells of many loops costs nothing
-// until written; none() is the empty set.
-class kept_cells {
- public:
-  [[nodiscard]] static kept_cells none() noexcept {
-    kept_cells cells;
-    cells.words_.fill(0);
-    return cells;
-  }
-  void keep(int cell) noexcept { words_[cell / 64] |= std::uint64_t{1} << (cell % 64); }
-  // Keeps cells first..first + count - 1, count >= 0.
-  void keep_run(int first, int count) noexcept {
-    while (count > 0) {
-      const int bit = first % 64;
-      const int taken = count < 64 - bit ? count : 64 - bit;
-      const std::uint64_t run = taken == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << taken) - 1;
-      words_[first / 64] |= run << bit;
-      first += taken;
-      count -= taken;
-    }
-  }
-  void keep(const kept_cells& other) noexcept {
-    for (std::size_t w = 0; w < words_.size(); ++w) {
-      words_[w] |= other.words_[w];
-    }
-  }
-  [[nodiscard]] bool kept(int cell) const noexcept {
-    return (words_[cell / 64] >> (cell % 64) & 1u) != 0;
-  }
-  // The bits of cells first..first + 7; first is a multiple of eight, so the
-  // eight lie in one word.
-  [[nodiscard]] unsigned byte_at(int first) const noexcept {
-    return static_cast<unsigned>(words_[first / 64] >> (first % 64)) & 0xFFu;
-  }
-
- private:
-  std::array<std::uint64_t, (most_grid_cells + 63) / 64> words_;
+// The cells of a sub-tree: one run of slots per level, from its root's level
+// down, since the arguments of a level's run of cells are a run on the next
+// level. Run k, on level `level + k`, holds slots [first[k], end[k]); first[k
+// + 1] is also where the arguments of run k start on the next level, for the
+// last run as well.
+struct subtree_runs {
+  int level;
+  int levels;
+  std::array<std::uint8_t, most_grid_levels + 1> first;
+  std::array<std::uint8_t, most_grid_levels> end;
 };
 
-// Writes the first `cells` cells of `grid` into `out` where kept, and those
-// of `markers` elsewhere.
-void mask_grid(const_grid_view grid, const char* markers, const kept_cells& kept, int cells,
-               char* out) noexcept;
-
-// One do-until node of a gene's grid and the cells of its loop: the node's
-// whole sub-tree, and the node with its body's or its condition's sub-tree.
+// One do-until node of a gene's grid and the sub-trees of its two arguments,
+// its body and its condition, rooted on the next level.
 struct loop_cells {
   int level;
   int slot;
-  kept_cells whole;
-  kept_cells body;
-  kept_cells condition;
+  subtree_runs body;
+  subtree_runs condition;
 };
 
 // Finds the first `du_count` do-until nodes in execution order (deepest
@@ -117,6 +83,17 @@ struct loop_cells {
 // Returns how many it wrote.
 int find_loops(const_grid_view grid, grid_shape shape, int du_count,
                std::span<loop_cells> out) noexcept;
+
+// Calls `f(cell)` for every cell of `runs` in a grid of `shape`.
+template <typename F>
+void for_each_cell(const subtree_runs& runs, grid_shape shape, F&& f) {
+  for (int k = 0; k < runs.levels; ++k) {
+    const int end = shape.cell(runs.level + k, runs.end[k]);
+    for (int cell = shape.cell(runs.level + k, runs.first[k]); cell < end; ++cell) {
+      f(cell);
+    }
+  }
+}
 
 // The entries of one gene in each area, and the place of its nodes: the cells
 // of each grid and one level and slot per entry.

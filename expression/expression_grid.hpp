@@ -29,6 +29,7 @@ struct grid_shape {
 
 // The largest grid of any experiment.
 inline constexpr int most_grid_cells = grid_shape(most_head_length).cells;
+inline constexpr int most_grid_levels = grid_shape(most_head_length).levels;
 
 using grid_view = std::span<char>;
 using const_grid_view = std::span<const char>;
