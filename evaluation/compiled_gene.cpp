@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "blockworld/operations.hpp"
+#include "expression/gene_layout.hpp"
 
 namespace stackgep {
 
@@ -23,31 +24,30 @@ compiled_gene::compiled_gene(gene_symbols gene) noexcept {
 }
 
 // Plans the walks of one gene into its steps and slots. The walks follow
-// their course (evaluation/walk_course.hpp) over the program grid and the
-// value grid as they stand before the walk, writing computed_value into the
-// value grid where a node computes its value. Within one walk a cell read
-// was either written earlier in the walk, and its slot is known, or holds a
-// constant.
+// their course (evaluation/walk_course.hpp) over the gene as it is read, its
+// symbols and its values as they stand before the walk, one per position,
+// writing computed_value into the values where a node computes its value.
+// Within one walk a position read was either written earlier in the walk,
+// and its slot is known, or holds a constant.
 class compiled_gene::planner {
  public:
-  planner(compiled_gene& gene, grid_shape shape) noexcept : gene_(gene), shape_(shape) {
-    std::fill(written_in_.begin(), written_in_.begin() + shape.cells, 0);
-  }
+  explicit planner(compiled_gene& gene) noexcept : gene_(gene) {}
 
-  // Lists the nodes of a walk over the whole grid into `range`; returns
-  // false when the gene cannot be compiled. `finished` counts the finished
-  // loops the walk met.
-  bool walk_grid(const char* program, char* values, step_range& range, int& finished) noexcept {
+  // Lists the nodes of a walk over every level into `range`; returns false
+  // when the gene cannot be compiled. `finished` counts the finished loops
+  // the walk met.
+  bool walk_levels(const gene_layout& layout, const char* program, char* values,
+                   step_range& range, int& finished) noexcept {
     return walk(values, range, finished, [&](auto& on_finished, auto& on_node) {
-      walk_course(program, values, no_stop_cell, shape_, on_finished, on_node);
+      walk_positions(layout, program, values, on_finished, on_node);
     });
   }
 
   // The same for the walk of a loop's argument, the sub-tree `runs`.
-  bool walk_argument(const char* program, char* values, const subtree_runs& runs,
+  bool walk_argument(const position_runs& runs, const char* program, char* values,
                      step_range& range, int& finished) noexcept {
     return walk(values, range, finished, [&](auto& on_finished, auto& on_node) {
-      stackgep::walk_argument(program, values, runs, shape_, on_finished, on_node);
+      stackgep::walk_argument(runs, program, values, on_finished, on_node);
     });
   }
 
@@ -68,36 +68,26 @@ class compiled_gene::planner {
   bool walk(char* values, step_range& range, int& finished, Course course) noexcept {
     ++walk_number_;
     range.first = static_cast<std::uint16_t>(gene_.step_count_);
-    const int cells = shape_.cells;
     auto on_finished = [&](int cell) {
       ++finished;
       write(cell, constant(true_value));
     };
     auto on_node = [&](int cell, char, symbol_role role, int first) -> int {
-      // A cursor pushed past the grid's end would read outside it.
-      const auto inside = [this, first, cells](int count) {
-        planned_ = planned_ && first + count <= cells;
-        return planned_;
-      };
       switch (role) {
         case symbol_role::terminal:
         case symbol_role::do_until:
         case symbol_role::none:
           return 0;
-        case symbol_role::negation:
-          if (inside(1)) {
-            const std::uint16_t x = read(values, first);
-            const std::uint16_t out = computed();
-            add(walk_step::action::negation, out, x, 0);
-            write(cell, out);
-            values[cell] = computed_value;
-          }
+        case symbol_role::negation: {
+          const std::uint16_t x = read(values, first);
+          const std::uint16_t out = computed();
+          add(walk_step::action::negation, out, x, 0);
+          write(cell, out);
+          values[cell] = computed_value;
           return 1;
+        }
         case symbol_role::removal:
         case symbol_role::placement: {
-          if (!inside(1)) {
-            return 1;
-          }
           // The node's value is its argument's: a marker or a finished
           // marker there would change how the next iteration walks.
           const char passed = values[first];
@@ -113,16 +103,15 @@ class compiled_gene::planner {
           values[cell] = passed;
           return 1;
         }
-        case symbol_role::equality:
-          if (inside(2)) {
-            const std::uint16_t x = read(values, first);
-            const std::uint16_t y = read(values, first + 1);
-            const std::uint16_t out = computed();
-            add(walk_step::action::equality, out, x, y);
-            write(cell, out);
-            values[cell] = computed_value;
-          }
+        case symbol_role::equality: {
+          const std::uint16_t x = read(values, first);
+          const std::uint16_t y = read(values, first + 1);
+          const std::uint16_t out = computed();
+          add(walk_step::action::equality, out, x, y);
+          write(cell, out);
+          values[cell] = computed_value;
           return 2;
+        }
       }
       return 0;
     };
@@ -160,98 +149,80 @@ class compiled_gene::planner {
   }
 
   compiled_gene& gene_;
-  grid_shape shape_;
   bool planned_ = true;
   std::uint16_t walk_number_ = 0;
-  // Which walk last wrote each cell, and the slot it wrote.
-  std::array<std::uint16_t, most_grid_cells> written_in_;
-  std::array<std::uint16_t, most_grid_cells> slot_of_;
+  // Which walk last wrote each position, and the slot it wrote.
+  std::array<std::uint16_t, most_gene_length> written_in_{};
+  std::array<std::uint16_t, most_gene_length> slot_of_;
 };
 
 bool compiled_gene::compile(gene_symbols gene) noexcept {
-  const grid_shape shape(static_cast<int>(gene.size()) / 2);
-  const int cells = shape.cells;
-  std::array<char, gene_grid_room> grid;
-  // The grid holds the symbols read, and only they.
-  const auto expressed = gene.first(static_cast<std::size_t>(translate_gene(gene, shape, grid)));
+  const gene_layout layout(gene);
+  const int length = layout.length();
+  const gene_symbols expressed = gene.first(static_cast<std::size_t>(length));
   moves_blocks_ = std::any_of(expressed.begin(), expressed.end(),
                               [](char symbol) { return stackgep::moves_blocks(symbol); });
-  const auto loop_count =
-      static_cast<int>(std::count(expressed.begin(), expressed.end(), do_until_symbol));
-  planner plan(*this, shape);
-  // The gene walk after the loops: on the gene's grid with its finished loops
-  // masked, which is its own value grid; the walk may write it, as nothing
-  // reads it after.
-  const auto plan_gene_walk = [&](char* gene_grid) {
-    int finished = 0;
-    return plan.walk_grid(gene_grid, gene_grid, gene_walk_, finished);
+  planner plan(*this);
+  // The values as the walks find them: at first the symbols. A loop's walks
+  // see them with every position outside the loop's node and the walked
+  // argument masked, and those of the loops finished before (a later loop
+  // runs only when every loop before it finished) masked as finished: the
+  // finished marker on a loop's node, the arity marker elsewhere. A walk of
+  // an argument reads only positions of that argument's own sub-tree, so the
+  // walks of both arguments share these values, each writing only its own
+  // positions; when every loop has finished they are the gene walk's.
+  std::array<char, most_gene_length> values;
+  std::copy(expressed.begin(), expressed.end(), values.begin());
+  const auto finish = [&](int p) {
+    values[p] = gene[p] == do_until_symbol ? finished_marker : arity_marker(gene[p]);
   };
-  if (loop_count == 0) {
-    // The gene walk alone, on the gene's grid.
-    du_count_ = 0;
-    return plan_gene_walk(grid.data());
-  }
-  std::array<loop_cells, most_do_until_nodes> loops;
-  du_count_ = find_loops(const_grid_view(grid.data(), static_cast<std::size_t>(cells)), shape,
-                         loop_count, loops);
-  // A loop's walks see the grid with every cell outside the loop's node and
-  // the walked argument masked, and the cells of the loops finished before
-  // (a later loop runs only when every loop before it finished) masked as
-  // finished: the finished marker on a loop's node, the arity marker
-  // elsewhere. A walk of an argument reads only cells of that argument's own
-  // sub-tree: its cursor starts each level at the sub-tree's run, and moves
-  // by the arities of the cells before, or less where a finished loop's "V"
-  // takes no argument. So the walks of both arguments may share one value
-  // grid, the program's with the finished loops masked; each writes only its
-  // own cells, and the grid is also the gene walk's when every loop has
-  // finished.
-  std::array<char, gene_grid_room> values = grid;
-  const auto finish = [&](int cell) {
-    values[cell] = grid[cell] == do_until_symbol ? finished_marker : arity_marker(grid[cell]);
-  };
-  for (int n = 0; n < du_count_; ++n) {
-    const loop_cells& cells_of = loops[n];
-    const int level = cells_of.level;
-    // The first iteration's walks leave the value grid as every later
-    // iteration finds it. They change how a walk goes only where they turn
-    // a finished loop's marker into "V"; without such a step the later
-    // iterations walk as the first. Both walks end at the loop's node with
-    // the cursor at its first argument, the body's root; its condition's
-    // root follows.
-    const int condition_cell = shape.cell(level + 1, cells_of.body.first[0] + 1);
+  du_count_ = 0;
+  bool planned = true;
+  layout.for_each_loop(gene, [&](int node) {
+    if (!planned) {
+      return;
+    }
+    const int body_root = layout.arguments(node);
+    const position_runs body = layout.subtree(body_root);
+    const position_runs condition = layout.subtree(body_root + 1);
+    // The first iteration's walks leave the values as every later
+    // iteration finds them. They change how a walk goes only where they
+    // turn a finished loop's marker into "V"; without such a step the later
+    // iterations walk as the first.
     const auto plan_iteration = [&](iteration_plan& iteration, int& finished) {
-      if (!plan.walk_argument(grid.data(), values.data(), cells_of.body, iteration.body,
-                              finished) ||
-          !plan.walk_argument(grid.data(), values.data(), cells_of.condition,
-                              iteration.condition, finished) ||
-          condition_cell >= cells) {
+      if (!plan.walk_argument(body, gene.data(), values.data(), iteration.body, finished) ||
+          !plan.walk_argument(condition, gene.data(), values.data(), iteration.condition,
+                              finished)) {
         return false;
       }
-      if (grid[condition_cell] == do_until_symbol) {
+      if (gene[body_root + 1] == do_until_symbol) {
         iteration.ends = iteration_plan::ending::always;
         iteration.condition_slot = 0;
       } else {
         iteration.ends = iteration_plan::ending::on_truth;
-        iteration.condition_slot = plan.read(values.data(), condition_cell);
+        iteration.condition_slot = plan.read(values.data(), body_root + 1);
       }
       return true;
     };
-    compiled_loop& loop = loops_[n];
+    compiled_loop& loop = loops_[du_count_++];
     int finished = 0;
-    if (!plan_iteration(loop.first, finished)) {
-      return false;
-    }
-    if (finished == 0) {
+    planned = plan_iteration(loop.first, finished);
+    if (planned && finished == 0) {
       loop.later = loop.first;
-    } else if (!plan_iteration(loop.later, finished)) {
-      return false;
+    } else if (planned) {
+      planned = plan_iteration(loop.later, finished);
     }
     // The loop has finished for the walks after it.
-    for_each_cell(cells_of.body, shape, finish);
-    for_each_cell(cells_of.condition, shape, finish);
-    finish(shape.cell(level, cells_of.slot));
+    for_each_position(body, finish);
+    for_each_position(condition, finish);
+    finish(node);
+  });
+  if (!planned) {
+    return false;
   }
-  return plan_gene_walk(values.data());
+  // The gene walk, which may write the values: nothing reads them after.
+  int finished = 0;
+  return plan.walk_levels(layout, gene.data(), values.data(), gene_walk_, finished);
 }
 
 void compiled_gene::run_steps(step_range range, state_stack& s) noexcept {

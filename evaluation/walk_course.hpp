@@ -8,6 +8,7 @@
 #include "chromosome/alphabet.hpp"
 #include "expression/do_until.hpp"
 #include "expression/expression_grid.hpp"
+#include "expression/gene_layout.hpp"
 
 namespace stackgep {
 
@@ -82,28 +83,43 @@ int walk_course(const char* program, char* values, int stop_cell, grid_shape sha
   return no_stop_cell;
 }
 
+// The same course over a gene as it is read (expression/gene_layout.hpp),
+// where a cell is a position and a level's cells are its positions, for
+// walks whose cursor stays on the tree: each level's cursor starts where the
+// arguments of its first node start, and moves by the arities of the nodes
+// passed, or less. Such walks read only arguments of the nodes walked, so
+// they never look past a level's positions, where a grid's "#" padding
+// would be. The walk over every level:
+template <typename OnFinished, typename OnNode>
+void walk_positions(const gene_layout& layout, const char* program, char* values,
+                    OnFinished&& on_finished, OnNode&& on_node) {
+  // The deepest level holds leaves only.
+  for (int level = layout.levels() - 2; level >= 0; --level) {
+    const int end = layout.level_start(level + 1);
+    int argument = end;
+    for (int p = layout.level_start(level); p < end; ++p) {
+      argument += walk_cell(program[p], values, p, no_stop_cell, argument, on_finished, on_node);
+    }
+  }
+}
+
 // The part of a loop's walk that evaluates one of its arguments: the walk
 // over a grid where every cell outside the loop's node and that argument's
 // sub-tree (`runs`, rooted one level below the node) holds its arity marker.
-// Such cells only move the cursor, by the sums of their arities; so the walk
-// takes each level's run with the cursor where the grid's arities put it,
-// and passes over the rest. `program` may be the unmasked grid: within the
-// runs the two agree. The walk over the whole masked grid goes on to the
-// loop's node, its stop cell, with the cursor at the argument's root.
+// Such cells only move the cursor by their arities, so the walk takes each
+// level's run with the cursor where the arities before it put it, and
+// passes over the rest; then it reaches the loop's node, its stop cell,
+// with the cursor at the argument's root. Within the sub-tree the cursor
+// moves as far as the arities, or less where a finished loop's "V" takes no
+// argument.
 template <typename OnFinished, typename OnNode>
-void walk_argument(const char* program, char* values, const subtree_runs& runs, grid_shape shape,
+void walk_argument(const position_runs& runs, const char* program, char* values,
                    OnFinished&& on_finished, OnNode&& on_node) {
-  const int walked_levels = std::min(runs.levels, shape.levels - 1 - runs.level);
-  for (int k = walked_levels - 1; k >= 0; --k) {
-    const int level = runs.level + k;
-    if (program[shape.cell(level + 1, 0)] == empty_cell) {
-      continue;
-    }
+  // The deepest run holds leaves only.
+  for (int k = runs.levels - 2; k >= 0; --k) {
     int argument = runs.first[k + 1];
-    for (int slot = runs.first[k]; slot < runs.end[k]; ++slot) {
-      const int cell = shape.cell(level, slot);
-      argument += walk_cell(program[cell], values, cell, no_stop_cell,
-                            shape.cell(level + 1, argument), on_finished, on_node);
+    for (int p = runs.first[k]; p < runs.end[k]; ++p) {
+      argument += walk_cell(program[p], values, p, no_stop_cell, argument, on_finished, on_node);
     }
   }
 }

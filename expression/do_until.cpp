@@ -51,6 +51,17 @@ subtree_runs subtree(const argument_starts& arguments, grid_shape shape, int lev
   return runs;
 }
 
+// Calls `f(cell)` for every cell of `runs` in a grid of `shape`.
+template <typename F>
+void for_each_cell(const subtree_runs& runs, grid_shape shape, F&& f) {
+  for (int k = 0; k < runs.levels; ++k) {
+    const int end = shape.cell(runs.level + k, runs.end[k]);
+    for (int cell = shape.cell(runs.level + k, runs.first[k]); cell < end; ++cell) {
+      f(cell);
+    }
+  }
+}
+
 }  // namespace
 
 int find_loops(const_grid_view grid, grid_shape shape, int du_count,

@@ -84,17 +84,6 @@ struct loop_cells {
 int find_loops(const_grid_view grid, grid_shape shape, int du_count,
                std::span<loop_cells> out) noexcept;
 
-// Calls `f(cell)` for every cell of `runs` in a grid of `shape`.
-template <typename F>
-void for_each_cell(const subtree_runs& runs, grid_shape shape, F&& f) {
-  for (int k = 0; k < runs.levels; ++k) {
-    const int end = shape.cell(runs.level + k, runs.end[k]);
-    for (int cell = shape.cell(runs.level + k, runs.first[k]); cell < end; ++cell) {
-      f(cell);
-    }
-  }
-}
-
 // The entries of one gene in each area, and the place of its nodes: the cells
 // of each grid and one level and slot per entry.
 struct gene_do_until_view {
