@@ -13,9 +13,9 @@
 // alone (a later loop runs only when every loop before it finished). Node
 // values are not fixed, but none can change the shape: negation and equality
 // give "V" or "F", removal and placement pass their argument on. A gene where
-// a removal or placement would pass on a marker or read outside the grid
-// (possible only where a passed-by loop shifts the argument cursor) is not
-// compiled; such genes run on the interpreter itself.
+// a removal or placement would pass on a marker (possible only where a
+// passed-by loop shifts the argument cursor) is not compiled; such genes run
+// on the interpreter itself.
 #pragma once
 
 #include <array>
@@ -100,8 +100,8 @@ class compiled_gene {
   [[nodiscard]] int computed_count() const noexcept { return computed_count_; }
 
  private:
-  // Every walk evaluates at most every cell of its grid once.
-  static constexpr int most_steps = (4 * most_do_until_nodes + 1) * most_grid_cells;
+  // Every walk evaluates at most every position of the gene once.
+  static constexpr int most_steps = (4 * most_do_until_nodes + 1) * most_gene_length;
 
   class planner;
   bool compile(gene_symbols gene) noexcept;
