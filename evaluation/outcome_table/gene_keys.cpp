@@ -441,8 +441,8 @@ void expressed_keys_short_avx2(const int* codes, int gene_length, int gene_total
     sum = _mm256_add_epi8(sum, _mm256_slli_epi64(sum, 32));
     sum = _mm256_add_epi8(sum, _mm256_shuffle_epi8(sum, low_total));
     // The positions where the sum is -1: the first gene's in bits 0..15.
-    const auto ends = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(sum, _mm256_set1_epi8(-1))));
+    const auto ends =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(sum, _mm256_set1_epi8(-1))));
     // Positions 4k..4k+3 in dword k, 0..7 and 8..15 in the two qwords, then
     // all sixteen in the low qword.
     const __m256i dwords = _mm256_madd_epi16(
