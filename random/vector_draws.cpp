@@ -12,6 +12,9 @@ namespace {
 constexpr int lanes = 16;
 
 constexpr random_generator::jump_table<lanes> jumps = random_generator::jumps_ahead<lanes>();
+// Jumps to every state of a window, from the state before it.
+constexpr random_generator::jump_table<draw_window::size> window_jumps =
+    random_generator::jumps_ahead<draw_window::size>();
 
 // A raw draw x modulo `magnitude`, computed as
 // x - magnitude * ((x * multiply) >> shift), which needs no division.
@@ -311,13 +314,31 @@ class draw_block {
         multiply_(_mm256_set1_epi32(static_cast<int>(r.multiply))),
         shift_(_mm_cvtsi32_si128(static_cast<int>(r.shift))) {}
 
-  [[nodiscard]] __m256i values() const noexcept {
-    const __m256i raw = _mm256_and_si256(_mm256_srli_epi32(states_, 16), _mm256_set1_epi32(0x7FFF));
+  [[nodiscard]] __m256i values() const noexcept { return values_of(states_); }
+
+  // The values of the draws that leave `states`, reduced.
+  [[nodiscard]] __m256i values_of(__m256i states) const noexcept {
+    const __m256i raw = _mm256_and_si256(_mm256_srli_epi32(states, 16), _mm256_set1_epi32(0x7FFF));
     const __m256i quotient = _mm256_srl_epi32(_mm256_mullo_epi32(raw, multiply_), shift_);
     return _mm256_sub_epi32(raw, _mm256_mullo_epi32(quotient, magnitude_));
   }
 
   [[nodiscard]] __m256i states() const noexcept { return states_; }
+
+  // The states `blocks` blocks of eight draws on (at most eight blocks), by
+  // one jump from these: blocks read this way wait on none before them.
+  [[nodiscard]] __m256i states_ahead(int blocks) const noexcept {
+    if (blocks == 0) {
+      return states_;
+    }
+    const auto k = static_cast<std::size_t>(lanes * blocks);
+    return _mm256_add_epi32(
+        _mm256_mullo_epi32(states_, _mm256_set1_epi32(static_cast<int>(window_jumps.multiply[k]))),
+        _mm256_set1_epi32(static_cast<int>(window_jumps.add[k])));
+  }
+
+  // On `blocks` blocks of eight draws at once.
+  void skip(int blocks) noexcept { states_ = states_ahead(blocks); }
 
   [[nodiscard]] std::uint32_t state_after(int lane) const noexcept {
     return static_cast<std::uint32_t>(
@@ -412,14 +433,15 @@ void fill_window(draw_block& draws, allowed_window& window) noexcept {
     __m256i halves[2];
     for (int h = 0; h < 2; ++h) {
       const int first = 16 * q + 8 * h;
-      const __m256i block = draws.values();
+      const __m256i states = draws.states_ahead(2 * q + h);
+      const __m256i block = draws.values_of(states);
       _mm256_store_si256(reinterpret_cast<__m256i*>(window.values + first), block);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(window.states + first), draws.states());
+      _mm256_store_si256(reinterpret_cast<__m256i*>(window.states + first), states);
       halves[h] = _mm256_sllv_epi32(one, block);
-      draws.advance();
     }
     window.bits[q] = narrow(halves[0], halves[1]);
   }
+  draws.skip(8);
 }
 
 std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcept {
@@ -446,15 +468,19 @@ __m256i reduce_halves(__m256i raw, reduction r) noexcept {
 }
 
 void refill(draw_window& window, std::uint32_t state) noexcept {
-  draw_block draws(state, reductions.back());
+  // Every block of eight states comes from `state` by its own jumps, so that
+  // no block's multiply waits on the block before.
+  const __m256i start = _mm256_set1_epi32(static_cast<int>(state));
   __m256i raw[4];
   for (int q = 0; q < 4; ++q) {
     __m256i halves[2];
     for (int h = 0; h < 2; ++h) {
-      _mm256_store_si256(reinterpret_cast<__m256i*>(window.states.data() + 16 * q + 8 * h),
-                         draws.states());
-      halves[h] = draws.values();
-      draws.advance();
+      const int first = 16 * q + 8 * h;
+      const __m256i states = _mm256_add_epi32(
+          _mm256_mullo_epi32(start, load_lanes(window_jumps.multiply.data() + first + 1)),
+          load_lanes(window_jumps.add.data() + first + 1));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(window.states.data() + first), states);
+      halves[h] = _mm256_and_si256(_mm256_srli_epi32(states, 16), _mm256_set1_epi32(0x7FFF));
     }
     raw[q] = narrow(halves[0], halves[1]);
   }
