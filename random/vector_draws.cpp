@@ -1,5 +1,6 @@
 #include "random/vector_draws.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/wide_vector_code.hpp"
@@ -12,6 +13,9 @@ namespace {
 constexpr int lanes = 16;
 
 constexpr random_generator::jump_table<lanes> jumps = random_generator::jumps_ahead<lanes>();
+// Jumps to every state of a window, from the state before it.
+constexpr random_generator::jump_table<draw_window::size> window_jumps =
+    random_generator::jumps_ahead<draw_window::size>();
 
 // A raw draw x modulo `magnitude`, computed as
 // x - magnitude * ((x * multiply) >> shift), which needs no division.
@@ -311,13 +315,31 @@ class draw_block {
         multiply_(_mm256_set1_epi32(static_cast<int>(r.multiply))),
         shift_(_mm_cvtsi32_si128(static_cast<int>(r.shift))) {}
 
-  [[nodiscard]] __m256i values() const noexcept {
-    const __m256i raw = _mm256_and_si256(_mm256_srli_epi32(states_, 16), _mm256_set1_epi32(0x7FFF));
+  [[nodiscard]] __m256i values() const noexcept { return values_of(states_); }
+
+  // The values of the draws that leave `states`, reduced.
+  [[nodiscard]] __m256i values_of(__m256i states) const noexcept {
+    const __m256i raw = _mm256_and_si256(_mm256_srli_epi32(states, 16), _mm256_set1_epi32(0x7FFF));
     const __m256i quotient = _mm256_srl_epi32(_mm256_mullo_epi32(raw, multiply_), shift_);
     return _mm256_sub_epi32(raw, _mm256_mullo_epi32(quotient, magnitude_));
   }
 
   [[nodiscard]] __m256i states() const noexcept { return states_; }
+
+  // The states `blocks` blocks of eight draws on (at most eight blocks), by
+  // one jump from these: blocks read this way wait on none before them.
+  [[nodiscard]] __m256i states_ahead(int blocks) const noexcept {
+    if (blocks == 0) {
+      return states_;
+    }
+    const auto k = static_cast<std::size_t>(lanes * blocks);
+    return _mm256_add_epi32(
+        _mm256_mullo_epi32(states_, _mm256_set1_epi32(static_cast<int>(window_jumps.multiply[k]))),
+        _mm256_set1_epi32(static_cast<int>(window_jumps.add[k])));
+  }
+
+  // On `blocks` blocks of eight draws at once.
+  void skip(int blocks) noexcept { states_ = states_ahead(blocks); }
 
   [[nodiscard]] std::uint32_t state_after(int lane) const noexcept {
     return static_cast<std::uint32_t>(
@@ -392,6 +414,29 @@ __m256i or_through(__m256i x) noexcept {
   return _mm256_or_si256(x, lanes_up<4>(x));
 }
 
+// Every 16-bit lane the OR of the lanes before it, 0 in lane 0: within each
+// 128-bit half first, then the whole low half into every lane of the high.
+__m256i halfwords_before(__m256i x) noexcept {
+  __m256i before = _mm256_slli_si256(x, 2);
+  before = _mm256_or_si256(before, _mm256_slli_si256(before, 2));
+  before = _mm256_or_si256(before, _mm256_slli_si256(before, 4));
+  before = _mm256_or_si256(before, _mm256_slli_si256(before, 8));
+  const __m256i through = _mm256_or_si256(before, x);
+  const __m256i low_half_up = _mm256_permute2x128_si256(through, through, 0x08);
+  return _mm256_or_si256(before, _mm256_shuffle_epi8(low_half_up, _mm256_set1_epi16(0x0F0E)));
+}
+
+// Stores the first `count` of the sixteen 16-bit lanes of `values` selected
+// by `selected`, packed, as ints at out[0..count): the low half's lanes, then
+// the high half's.
+void store_packed_halfwords(int* out, unsigned selected, __m256i values, int count) noexcept {
+  const unsigned low = selected & 0xFFu;
+  const int low_count = std::min(count_of(low), count);
+  store_packed(out, low, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(values)), low_count);
+  store_packed(out + low_count, selected >> 8,
+               _mm256_cvtepu16_epi32(_mm256_extracti128_si256(values, 1)), count - low_count);
+}
+
 // x <= bound in every 32-bit lane, both taken as unsigned.
 __m256i at_most(__m256i x, __m256i bound) noexcept {
   return _mm256_cmpeq_epi32(_mm256_min_epu32(x, bound), x);
@@ -412,14 +457,15 @@ void fill_window(draw_block& draws, allowed_window& window) noexcept {
     __m256i halves[2];
     for (int h = 0; h < 2; ++h) {
       const int first = 16 * q + 8 * h;
-      const __m256i block = draws.values();
+      const __m256i states = draws.states_ahead(2 * q + h);
+      const __m256i block = draws.values_of(states);
       _mm256_store_si256(reinterpret_cast<__m256i*>(window.values + first), block);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(window.states + first), draws.states());
+      _mm256_store_si256(reinterpret_cast<__m256i*>(window.states + first), states);
       halves[h] = _mm256_sllv_epi32(one, block);
-      draws.advance();
     }
     window.bits[q] = narrow(halves[0], halves[1]);
   }
+  draws.skip(8);
 }
 
 std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcept {
@@ -446,15 +492,19 @@ __m256i reduce_halves(__m256i raw, reduction r) noexcept {
 }
 
 void refill(draw_window& window, std::uint32_t state) noexcept {
-  draw_block draws(state, reductions.back());
+  // Every block of eight states comes from `state` by its own jumps, so that
+  // no block's multiply waits on the block before.
+  const __m256i start = _mm256_set1_epi32(static_cast<int>(state));
   __m256i raw[4];
   for (int q = 0; q < 4; ++q) {
     __m256i halves[2];
     for (int h = 0; h < 2; ++h) {
-      _mm256_store_si256(reinterpret_cast<__m256i*>(window.states.data() + 16 * q + 8 * h),
-                         draws.states());
-      halves[h] = draws.values();
-      draws.advance();
+      const int first = 16 * q + 8 * h;
+      const __m256i states = _mm256_add_epi32(
+          _mm256_mullo_epi32(start, load_lanes(window_jumps.multiply.data() + first + 1)),
+          load_lanes(window_jumps.add.data() + first + 1));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(window.states.data() + first), states);
+      halves[h] = _mm256_and_si256(_mm256_srli_epi32(states, 16), _mm256_set1_epi32(0x7FFF));
     }
     raw[q] = narrow(halves[0], halves[1]);
   }
@@ -499,13 +549,10 @@ int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept 
   }
 }
 
-void window_distinct(draw_window& window, int magnitude, int last, int* values,
-                     int count) noexcept {
-  if (count <= 0) {
-    return;
-  }
-  const std::uint16_t* reduced =
-      window.reduced[static_cast<std::size_t>(class_of(magnitude))].data();
+// window_distinct for ranges of up to 32 values: eight draws at a time, each
+// in range as its bit in a 32-bit lane.
+void distinct_in_words(draw_window& window, const std::uint16_t* reduced, int last, int* values,
+                       int count) noexcept {
   const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i top = _mm256_set1_epi32(last);
   const __m256i one = _mm256_set1_epi32(1);
@@ -541,6 +588,70 @@ void window_distinct(draw_window& window, int magnitude, int last, int* values,
     kept += found;
     taken |= static_cast<unsigned>(_mm256_extract_epi32(through, 7));
     window.next = first_lane + lanes;
+  }
+}
+
+// window_distinct for ranges of up to 16 values: sixteen draws at a time,
+// each in range as its bit in a 16-bit lane.
+void distinct_in_halfwords(draw_window& window, const std::uint16_t* reduced, int last, int* values,
+                           int count) noexcept {
+  const __m256i lane_numbers =
+      _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m256i limit = _mm256_set1_epi16(static_cast<short>(last + 1));
+  // 1 << v for v in 0..15 as a byte shuffle: the low byte of a lane looks up
+  // v, the high byte v - 8, which for v < 8 has its top bit set and gives 0.
+  const __m256i powers = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+                                          2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i eight = _mm256_set1_epi16(8);
+  std::uint32_t taken = 0;
+  int kept = 0;
+  for (;;) {
+    keep_drawing(window);
+    // The block of sixteen draws that holds the next one; its lanes before
+    // that draw are consumed already and take no part.
+    const int first_lane = window.next & ~15;
+    const __m256i block = _mm256_load_si256(reinterpret_cast<const __m256i*>(reduced + first_lane));
+    const __m256i unread = _mm256_cmpgt_epi16(
+        lane_numbers, _mm256_set1_epi16(static_cast<short>(window.next - first_lane - 1)));
+    const __m256i lookup =
+        _mm256_add_epi16(block, _mm256_slli_epi16(_mm256_sub_epi16(block, eight), 8));
+    const __m256i bits =
+        _mm256_and_si256(_mm256_shuffle_epi8(powers, lookup),
+                         _mm256_and_si256(unread, _mm256_cmpgt_epi16(limit, block)));
+    // A draw is fresh when neither an earlier draw of the block nor an
+    // earlier block took its bit.
+    const __m256i before = halfwords_before(bits);
+    const __m256i seen = _mm256_or_si256(before, _mm256_set1_epi16(static_cast<short>(taken)));
+    const __m256i stale =
+        _mm256_cmpeq_epi16(_mm256_andnot_si256(seen, bits), _mm256_setzero_si256());
+    const auto flags =
+        ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(stale, stale)));
+    const unsigned fresh = (flags & 0xFFu) | (flags >> 8 & 0xFF00u);
+    const int found = count_of(fresh);
+    const int wanted = count - kept;
+    if (found >= wanted) {
+      store_packed_halfwords(values + kept, fresh, block, wanted);
+      window.next = first_lane + lane_of_nth(fresh, wanted) + 1;
+      return;
+    }
+    store_packed_halfwords(values + kept, fresh, block, found);
+    kept += found;
+    taken |= static_cast<std::uint32_t>(_mm256_extract_epi16(_mm256_or_si256(before, bits), 15));
+    window.next = first_lane + 16;
+  }
+}
+
+void window_distinct(draw_window& window, int magnitude, int last, int* values,
+                     int count) noexcept {
+  if (count <= 0) {
+    return;
+  }
+  const std::uint16_t* reduced =
+      window.reduced[static_cast<std::size_t>(class_of(magnitude))].data();
+  if (last < 16) {
+    distinct_in_halfwords(window, reduced, last, values, count);
+  } else {
+    distinct_in_words(window, reduced, last, values, count);
   }
 }
 

@@ -114,6 +114,14 @@ constexpr std::array<std::uint8_t, 16> byte_table(const std::array<std::int32_t,
 alignas(16) constexpr std::array<std::uint8_t, 16> arity_bytes = byte_table(arity_by_column);
 alignas(16) constexpr std::array<std::uint8_t, 16> number_bytes = byte_table(number_by_column);
 
+// Genes of at most this many positions are keyed a gene to each 128-bit lane
+// of a register, a position per byte: four to a 512-bit register, two to a
+// 256-bit one.
+constexpr int short_gene = 16;
+static_assert(short_gene * max_arity < 128, "a running sum of arity - 1 fits a signed byte");
+static_assert(key_symbol_bits == 3 && short_gene * key_symbol_bits + key_length_bits <= 64,
+              "the multiply-adds pack three bits a position into one 64-bit key");
+
 STACKGEP_WIDE_VECTORS_BEGIN
 
 // The codes as bytes, saturated so that every code outside 0..255, negative
@@ -207,12 +215,6 @@ void expressed_keys_wide(const int* codes, int gene_length, int gene_total, std:
   }
 }
 
-// Genes of at most this many positions are keyed four to a register.
-constexpr int short_gene = 16;
-static_assert(short_gene * max_arity < 128, "a running sum of arity - 1 fits a signed byte");
-static_assert(key_symbol_bits == 3 && short_gene * key_symbol_bits + key_length_bits <= 64,
-              "the multiply-adds pack three bits a position into one 64-bit key");
-
 // The keys of genes of at most short_gene positions, four at a time, one gene
 // per 128-bit lane with a position per byte. A position is read when the
 // arguments outstanding before it are not yet 0: with one outstanding at the
@@ -294,11 +296,9 @@ STACKGEP_WIDE_VECTORS_END
 
 STACKGEP_AVX2_VECTORS_BEGIN
 
-// The keys of eight genes at a time, as expressed_keys_wide does with
-// sixteen. The bytes hold the codes' columns rather than the codes.
-void expressed_keys_avx2(const int* codes, int gene_length, int gene_total, std::uint8_t* bytes,
-                         gene_key* keys) noexcept {
-  const int population_length = gene_length * gene_total;
+// The codes' columns as bytes (every code outside 0..code_count the last
+// column).
+void column_bytes_avx2(const int* codes, int population_length, std::uint8_t* bytes) noexcept {
   const __m256i last_column = _mm256_set1_epi32(code_columns - 1);
   // Thirty-two codes at a time made columns (every code outside 0..code_count
   // the last one) and narrowed to bytes in order; the rest one by one.
@@ -320,6 +320,13 @@ void expressed_keys_avx2(const int* codes, int gene_length, int gene_total, std:
     constexpr auto last = static_cast<unsigned>(code_columns - 1);
     bytes[n] = static_cast<std::uint8_t>(code < last ? code : last);
   }
+}
+
+// The keys of eight genes at a time, as expressed_keys_wide does with
+// sixteen. The bytes hold the codes' columns rather than the codes.
+void expressed_keys_avx2(const int* codes, int gene_length, int gene_total, std::uint8_t* bytes,
+                         gene_key* keys) noexcept {
+  column_bytes_avx2(codes, gene_length * gene_total, bytes);
   // A shuffle's index reads only the low byte of each lane: the others have
   // their top bit set, which makes the shuffle write 0.
   const __m256i low_byte_only = _mm256_set1_epi32(static_cast<int>(0x80808000u));
@@ -394,6 +401,64 @@ void expressed_keys_avx2(const int* codes, int gene_length, int gene_total, std:
   }
 }
 
+// The keys of genes of at most short_gene positions, two at a time, one gene
+// per 128-bit lane with a position per byte read straight from the column
+// bytes, as expressed_keys_short_wide does with four. A gene reads its
+// positions up to the first where the running sum of arity - 1 reaches -1,
+// or all of them: the positions past the gene (the next gene's) are cut off
+// with the positions it does not read, when the packed symbol numbers are
+// cut to the length read.
+void expressed_keys_short_avx2(const int* codes, int gene_length, int gene_total,
+                               std::uint8_t* bytes, gene_key* keys) noexcept {
+  column_bytes_avx2(codes, gene_length * gene_total, bytes);
+  const __m256i arities = _mm256_broadcastsi128_si256(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(arity_bytes.data())));
+  const __m256i numbers = _mm256_broadcastsi128_si256(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(number_bytes.data())));
+  const __m256i one = _mm256_set1_epi8(1);
+  // Byte 7 of each lane's running sum copied to bytes 8..15, 0 to bytes 0..7.
+  const __m256i low_total =
+      _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 7, 7, 7, 7, 7, 7, 7, 7, -1, -1, -1, -1, -1,
+                       -1, -1, -1, 7, 7, 7, 7, 7, 7, 7, 7);
+  const __m256i byte_pairs = _mm256_set1_epi16(1 | 8 << 8);
+  const __m256i word_pairs = _mm256_set1_epi32(1 | 64 << 16);
+  const auto key_of = [gene_length](std::uint64_t packed, unsigned ends) {
+    const auto reads = std::min(_tzcnt_u32(ends) + 1, static_cast<unsigned>(gene_length));
+    return _bzhi_u64(packed, key_symbol_bits * reads) << key_length_bits | gene_key{reads};
+  };
+  for (int first = 0; first < gene_total; first += 2) {
+    // The second gene of the last pair of an odd total reads the zeroed room
+    // after the codes, and its key is not stored.
+    const std::uint8_t* gene = bytes + first * gene_length;
+    const __m256i columns = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gene))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(gene + gene_length)), 1);
+    // The running sum of arity - 1 through each position: within each 64-bit
+    // half by shifts, then the low half's total added to the high half.
+    __m256i sum = _mm256_sub_epi8(_mm256_shuffle_epi8(arities, columns), one);
+    sum = _mm256_add_epi8(sum, _mm256_slli_epi64(sum, 8));
+    sum = _mm256_add_epi8(sum, _mm256_slli_epi64(sum, 16));
+    sum = _mm256_add_epi8(sum, _mm256_slli_epi64(sum, 32));
+    sum = _mm256_add_epi8(sum, _mm256_shuffle_epi8(sum, low_total));
+    // The positions where the sum is -1: the first gene's in bits 0..15.
+    const auto ends =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(sum, _mm256_set1_epi8(-1))));
+    // Positions 4k..4k+3 in dword k, 0..7 and 8..15 in the two qwords, then
+    // all sixteen in the low qword.
+    const __m256i dwords = _mm256_madd_epi16(
+        _mm256_maddubs_epi16(_mm256_shuffle_epi8(numbers, columns), byte_pairs), word_pairs);
+    const __m256i qwords = _mm256_or_si256(_mm256_and_si256(dwords, _mm256_set1_epi64x(0xFFF)),
+                                           _mm256_srli_epi64(dwords, 32 - 12));
+    const __m256i packed =
+        _mm256_or_si256(qwords, _mm256_slli_epi64(_mm256_srli_si256(qwords, 8), 24));
+    keys[first] = key_of(static_cast<std::uint64_t>(_mm256_extract_epi64(packed, 0)), ends);
+    if (first + 1 < gene_total) {
+      keys[first + 1] =
+          key_of(static_cast<std::uint64_t>(_mm256_extract_epi64(packed, 2)), ends >> 16);
+    }
+  }
+}
+
 STACKGEP_AVX2_VECTORS_END
 
 }  // namespace
@@ -444,6 +509,10 @@ void gene_key_maker::make(std::span<const int> codes, std::span<gene_key> keys) 
   }
   if (path_ == vector_path::avx512) {
     expressed_keys_wide(codes.data(), gene_length_, gene_total_, bytes_.data(), keys.data());
+    return;
+  }
+  if (path_ == vector_path::avx2 && gene_length_ <= short_gene) {
+    expressed_keys_short_avx2(codes.data(), gene_length_, gene_total_, bytes_.data(), keys.data());
     return;
   }
   if (path_ == vector_path::avx2) {

@@ -28,7 +28,8 @@ static_assert(most_gene_length * key_symbol_bits + key_length_bits <= 64,
 [[nodiscard]] gene_key expressed_key(std::span<const int> codes) noexcept;
 
 // The keys of all the genes of a population, in gene order; with vectors
-// sixteen or eight genes at a time, equal to expressed_key gene by gene.
+// several genes at a time (short genes a gene to each 128-bit lane), equal to
+// expressed_key gene by gene.
 class gene_key_maker {
  public:
   // The vector forms of `path` (one the processor has) make the keys.

@@ -125,38 +125,56 @@ TEST(draw_runs, distinct_draws_keep_the_first_of_each_value_in_range) {
   };
   const row rows[] = {
       {"every position of a nine-letter word", 8, 9},
+      {"all of the widest range of sixteen-bit lanes", 15, 16},
+      {"a few of thirteen, a draw of a hundred", 12, 4},
+      {"the narrowest range of thirty-two-bit lanes", 16, 17},
       {"three chromosomes of thirty", 29, 3},
       {"a pair", 29, 2},
       {"all thirty, the last ones rare", 29, 30},
       {"the widest set", 31, 32},
       {"one value of one", 0, 1},
   };
+  // Each run also after other draws that leave the window partway into a
+  // block of the vector routine.
   for (const row& r : rows) {
-    const run_maker plain = [r](random_generator& random, std::vector<int>& values) {
-      std::vector<bool> taken(static_cast<std::size_t>(r.last) + 1, false);
-      for (int& value : values) {
-        do {
-          value = next_reduced(random, r.last);
-        } while (value > r.last || taken[static_cast<std::size_t>(value)]);
-        taken[static_cast<std::size_t>(value)] = true;
-      }
-    };
-    expect_same_runs(r.shows, r.count, plain,
-                     available_ways(
-                         [r](random_generator& random, std::vector<int>& values) {
-                           scalar_draws::distinct(random, r.last, values);
-                         },
-                         [r](vector_path path, std::uint32_t& state, std::vector<int>& values) {
-                           vector_draws::draw_window window;
-                           vector_draws::open_window(window, path, state);
-                           vector_draws::window_distinct(window, magnitude_of(r.last), r.last,
-                                                         values.data(),
-                                                         static_cast<int>(values.size()));
-                           state = vector_draws::window_state(window);
-                         },
-                         [r](random_generator& random, std::vector<int>& values) {
-                           draw_distinct(random, r.last, values);
-                         }));
+    for (const int skipped : {0, 3, 13}) {
+      const auto skip = [skipped](random_generator& random) {
+        for (int n = 0; n < skipped; ++n) {
+          random.draw_rand();
+        }
+      };
+      const run_maker plain = [r, skip](random_generator& random, std::vector<int>& values) {
+        skip(random);
+        std::vector<bool> taken(static_cast<std::size_t>(r.last) + 1, false);
+        for (int& value : values) {
+          do {
+            value = next_reduced(random, r.last);
+          } while (value > r.last || taken[static_cast<std::size_t>(value)]);
+          taken[static_cast<std::size_t>(value)] = true;
+        }
+      };
+      expect_same_runs(
+          std::string(r.shows) + ", after " + std::to_string(skipped) + " draws", r.count, plain,
+          available_ways(
+              [r, skip](random_generator& random, std::vector<int>& values) {
+                skip(random);
+                scalar_draws::distinct(random, r.last, values);
+              },
+              [r, skipped](vector_path path, std::uint32_t& state, std::vector<int>& values) {
+                vector_draws::draw_window window;
+                vector_draws::open_window(window, path, state);
+                for (int n = 0; n < skipped; ++n) {
+                  vector_draws::window_between(window, 32768, 0, 32767);
+                }
+                vector_draws::window_distinct(window, magnitude_of(r.last), r.last, values.data(),
+                                              static_cast<int>(values.size()));
+                state = vector_draws::window_state(window);
+              },
+              [r, skip](random_generator& random, std::vector<int>& values) {
+                skip(random);
+                draw_distinct(random, r.last, values);
+              }));
+    }
   }
 }
 
