@@ -121,16 +121,16 @@ class compiled_gene::planner {
   }
 
   std::uint16_t constant(char value) noexcept {
-    for (int k = 0; k < gene_.constant_count_; ++k) {
-      if (gene_.slots_[k] == value) {
-        return static_cast<std::uint16_t>(k);
-      }
+    std::uint8_t& slot = constant_slot_[static_cast<unsigned char>(value)];
+    if (slot != no_constant_slot) {
+      return slot;
     }
     if (gene_.constant_count_ == constant_slot_room) {
       planned_ = false;
       return 0;
     }
     gene_.slots_[gene_.constant_count_] = value;
+    slot = static_cast<std::uint8_t>(gene_.constant_count_);
     return static_cast<std::uint16_t>(gene_.constant_count_++);
   }
 
@@ -154,6 +154,14 @@ class compiled_gene::planner {
   // Which walk last wrote each position, and the slot it wrote.
   std::array<std::uint16_t, most_gene_length> written_in_{};
   std::array<std::uint16_t, most_gene_length> slot_of_;
+  // The slot of each constant value so far, by character.
+  static constexpr std::uint8_t no_constant_slot = 0xFF;
+  static_assert(constant_slot_room < no_constant_slot);
+  std::array<std::uint8_t, 256> constant_slot_ = [] {
+    std::array<std::uint8_t, 256> none;
+    none.fill(no_constant_slot);
+    return none;
+  }();
 };
 
 bool compiled_gene::compile(gene_symbols gene) noexcept {
