@@ -1,19 +1,21 @@
 #include "evaluation/outcome_table/outcome_cache.hpp"
 
 #include <algorithm>
+#include <new>
 
 namespace stackgep {
 
 namespace {
 
 constexpr int least_index_bits = 14;
-constexpr int most_index_bits = 16;
+constexpr int most_first_index_bits = 16;
+constexpr int most_index_bits = 18;
 // Rows per gene of a population: the classic 16384 rows for 90 genes.
 constexpr int rows_per_gene = 182;
 
 int index_bits_for(int gene_total) noexcept {
   int bits = least_index_bits;
-  while (bits < most_index_bits && (1 << bits) < gene_total * rows_per_gene) {
+  while (bits < most_first_index_bits && (1 << bits) < gene_total * rows_per_gene) {
     ++bits;
   }
   return bits;
@@ -26,12 +28,13 @@ gene_outcome_cache::gene_outcome_cache(int gene_total)
       capacity_(1 << index_bits_),
       fill_limit_(capacity_ / 4 * 3),
       index_(static_cast<std::size_t>(capacity_)) {
-  // Every row number fits an entry, and the rows of one pass an emptied
-  // table (at most 32768 / 5 genes, settings/experiment.hpp).
-  static_assert((1 << most_index_bits) / 4 * 3 < 0xFFFF, "row numbers fit an entry's low 16 bits");
+  // The rows of one pass fit an emptied table (at most 32768 / 5 genes,
+  // settings/experiment.hpp).
   static_assert(most_drawn_values / 5 <= (1 << least_index_bits) / 4 * 3);
-  // Reserved, not filled: the pages of rows are touched only as genes arrive.
-  rows_.reserve(static_cast<std::size_t>(fill_limit_));
+  // Reserved, not filled, as far as the table may grow: the pages of rows
+  // are touched only as genes arrive, and growing never moves them, which
+  // would touch every page again at a new place.
+  rows_.reserve(static_cast<std::size_t>((1 << most_index_bits) / 4 * 3));
 }
 
 std::uint64_t gene_outcome_cache::hash_of(gene_key key) const noexcept {
@@ -45,19 +48,55 @@ std::uint32_t gene_outcome_cache::slot_of(std::uint64_t hash) const noexcept {
 
 namespace {
 
-// The tag of a hash: bits 32..47, below every slot's bits.
-constexpr std::uint32_t tag_bits = 16;
-constexpr std::uint32_t row_mask = (1u << tag_bits) - 1;
-static_assert(64 - most_index_bits >= 48, "the tag's bits lie below every slot's");
+// An entry's low bits hold its row number plus one, below the largest
+// capacity; the bits above hold the hash's bits from bit 32 on, as many as
+// fit, all below every slot's bits.
+constexpr std::uint32_t row_bits = most_index_bits;
+constexpr std::uint32_t row_mask = (1u << row_bits) - 1;
+static_assert((1 << most_index_bits) / 4 * 3 < (1 << row_bits), "row numbers fit below the tag");
+static_assert(32 + (32 - row_bits) <= 64 - most_index_bits, "the tag's bits lie below every slot's");
 
 std::uint32_t tag_of(std::uint64_t hash) noexcept {
-  return static_cast<std::uint32_t>(hash >> 32) << tag_bits;
+  return static_cast<std::uint32_t>(hash >> 32) << row_bits;
 }
 
 }  // namespace
 
+bool gene_outcome_cache::grow() noexcept {
+  if (index_bits_ == most_index_bits) {
+    return false;
+  }
+  const int bits = most_index_bits;
+  const int capacity = 1 << bits;
+  const int fill_limit = capacity / 4 * 3;
+  std::vector<index_slot> index;
+  try {
+    index.assign(static_cast<std::size_t>(capacity), index_slot{0});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  index_bits_ = bits;
+  capacity_ = capacity;
+  fill_limit_ = fill_limit;
+  index_ = std::move(index);
+  // Every row's key is new to the new index: each takes the first free slot
+  // from its own.
+  const auto mask = static_cast<std::uint32_t>(capacity_ - 1);
+  for (std::size_t n = 0; n < rows_.size(); ++n) {
+    const std::uint64_t hash = hash_of(rows_[n].key);
+    std::uint32_t slot = slot_of(hash);
+    while (index_[slot] != 0) {
+      slot = (slot + 1) & mask;
+    }
+    index_[slot] = tag_of(hash) | static_cast<index_slot>(n + 1);
+  }
+  return true;
+}
+
 void gene_outcome_cache::make_room(int rows) noexcept {
-  if (size() + rows > fill_limit_) {
+  // Growing at least doubles the room, and the rows of one pass fit any
+  // table's room.
+  if (size() + rows > fill_limit_ && !grow()) {
     std::fill(index_.begin(), index_.end(), index_slot{0});
     rows_.clear();
     ++clears_;

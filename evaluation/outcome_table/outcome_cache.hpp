@@ -25,24 +25,29 @@ struct alignas(64) gene_outcome_row {
 };
 static_assert(sizeof(gene_outcome_row) == 64);
 
-// A fixed-size table of gene outcome rows: an open-addressing index from keys
-// to rows, and the rows in the order they were first needed, so that a
-// program start touches only the memory its genes use. When the table is full
-// it is emptied and refilled on demand; its memory never grows past the
-// bound fixed when it is made.
+// A table of gene outcome rows: an open-addressing index from keys to rows,
+// and the rows in the order they were first needed, so that a program start
+// touches only the memory its genes use. When the table is first full it
+// grows at once to its bound, 262144 rows (room for 16 MB of rows, and 1 MB
+// of index), keeping its rows; full at the bound, it is emptied and refilled
+// on demand. A gene met again after an emptying is compiled and run again,
+// and the runs of one program start meet many of the same genes: a start of
+// population 100, 4 genes and head 6 meets about 129,000 genes, and filled
+// 305,000 rows in a table emptied at 49,152.
 class gene_outcome_cache {
  public:
-  // Room for the genes of about 180 passes of an experiment with `gene_total`
-  // genes in a population (16384 rows for the classic 90), 16384 to 65536
-  // rows.
+  // Room at first for the genes of about 180 passes of an experiment with
+  // `gene_total` genes in a population (16384 rows for the classic 90),
+  // 16384 to 65536 rows.
   explicit gene_outcome_cache(int gene_total);
 
   [[nodiscard]] int capacity() const noexcept { return capacity_; }
   // Rows in use at most: three quarters of the capacity.
   [[nodiscard]] int fill_limit() const noexcept { return fill_limit_; }
 
-  // Empties the table when `rows` more rows might not fit, so that rows handed
-  // out afterwards stay in place until the next call.
+  // Grows the table, or empties it at its bound, when `rows` more rows might
+  // not fit, so that rows handed out afterwards stay in place until the next
+  // call. Growing keeps every row in place, with its outcomes.
   void make_room(int rows) noexcept;
 
   // Starts reading the index entry of `key` ahead of row_for.
@@ -56,8 +61,8 @@ class gene_outcome_cache {
   [[nodiscard]] long long clears() const noexcept { return clears_; }
 
  private:
-  // An index entry is the number of its row plus one in its low 16 bits, 0
-  // when free, and 16 bits of the key's hash that its slot does not use (a
+  // An index entry is the number of its row plus one in its low 18 bits, 0
+  // when free, and 14 bits of the key's hash that its slot does not use (a
   // tag) above them. A probe reads a row, to compare its key, only where the
   // tag matches: in a well-filled table most probes pass entries of other
   // keys, and each row read is a memory read of its own.
@@ -65,6 +70,9 @@ class gene_outcome_cache {
 
   [[nodiscard]] std::uint64_t hash_of(gene_key key) const noexcept;
   [[nodiscard]] std::uint32_t slot_of(std::uint64_t hash) const noexcept;
+  // Grows the table to its bound, its rows kept; false when it is there
+  // already, or when the memory cannot be had, the table then unchanged.
+  bool grow() noexcept;
 
   int index_bits_;
   int capacity_;

@@ -1,5 +1,5 @@
-// The outcome cache: rows found by key, and a table that empties itself
-// before it overflows.
+// The outcome cache: rows found by key, and a table that grows once, keeping
+// its rows, and empties itself before it overflows at its bound.
 #include "evaluation/outcome_table/outcome_cache.hpp"
 
 #include <gtest/gtest.h>
@@ -9,25 +9,62 @@
 namespace stackgep {
 namespace {
 
-TEST(outcome_cache, the_cache_empties_itself_before_it_overflows_and_keeps_handed_out_rows) {
-  gene_outcome_cache cache(90);
-  for (gene_key key = 1; cache.size() < cache.fill_limit(); ++key) {
-    cache.row_for(key << 5 | 1).next[0] = 7;
+// Fills the cache up to its fill limit with rows whose outcomes name their
+// key; returns the keys, from `first` on.
+std::vector<gene_key> fill_to_limit(gene_outcome_cache& cache, gene_key first) {
+  std::vector<gene_key> keys;
+  for (gene_key key = first; cache.size() < cache.fill_limit(); key += 0x1000193) {
+    gene_outcome_row& row = cache.row_for(key);
+    row.next[0] = static_cast<std::uint8_t>(key % 251);
+    row.next[1] = static_cast<std::uint8_t>(key / 251 % 251);
+    keys.push_back(key);
   }
+  return keys;
+}
+
+// Every key finds its own row, with the outcomes fill_to_limit gave it.
+void expect_rows_found(gene_outcome_cache& cache, const std::vector<gene_key>& keys) {
+  const int size = cache.size();
+  for (const gene_key key : keys) {
+    const gene_outcome_row& row = cache.row_for(key);
+    ASSERT_EQ(row.key, key);
+    ASSERT_EQ(row.next[0], key % 251);
+    ASSERT_EQ(row.next[1], key / 251 % 251);
+  }
+  EXPECT_EQ(cache.size(), size) << "no key found was added again";
+}
+
+TEST(outcome_cache, a_full_cache_grows_once_keeping_its_rows_and_empties_itself_at_its_bound) {
+  gene_outcome_cache cache(90);
+  ASSERT_EQ(cache.capacity(), 16384);
+  std::vector<gene_key> keys = fill_to_limit(cache, 3);
+  cache.make_room(0);
+  EXPECT_EQ(cache.capacity(), 16384) << "a full table still holds its own rows";
+  cache.make_room(90);
+  EXPECT_EQ(cache.capacity(), 262144);
+  EXPECT_EQ(cache.fill_limit(), 196608);
+  EXPECT_EQ(cache.clears(), 0);
+  expect_rows_found(cache, keys);
+  // Full at its bound: the same keys and more.
+  const std::vector<gene_key> more = fill_to_limit(cache, keys.back() + 0x1000193);
+  keys.insert(keys.end(), more.begin(), more.end());
+  expect_rows_found(cache, keys);
+  cache.make_room(0);
   EXPECT_EQ(cache.clears(), 0);
   cache.make_room(90);
   EXPECT_EQ(cache.clears(), 1);
+  EXPECT_EQ(cache.capacity(), 262144);
   EXPECT_EQ(cache.size(), 0);
-  gene_outcome_row& row = cache.row_for(1 << 5 | 1);
+  gene_outcome_row& row = cache.row_for(keys[0]);
   EXPECT_EQ(row.next[0], unknown_state) << "an emptied cache hands out fresh rows";
   row.next[0] = 3;
-  EXPECT_EQ(&cache.row_for(1 << 5 | 1), &row);
-  EXPECT_EQ(cache.row_for(1 << 5 | 1).next[0], 3);
+  EXPECT_EQ(&cache.row_for(keys[0]), &row);
+  EXPECT_EQ(cache.row_for(keys[0]).next[0], 3);
   // Keys that use the high bits of a long gene's key are rows of their own.
   const gene_key long_gene = gene_key{5} << 55 | 19;
   cache.row_for(long_gene).next[0] = 9;
   EXPECT_EQ(cache.row_for(long_gene).next[0], 9);
-  EXPECT_EQ(cache.row_for(1 << 5 | 1).next[0], 3);
+  EXPECT_EQ(cache.row_for(keys[0]).next[0], 3);
 }
 
 // A full table, its probes passing many entries of other keys and tags,
@@ -35,21 +72,9 @@ TEST(outcome_cache, the_cache_empties_itself_before_it_overflows_and_keeps_hande
 TEST(outcome_cache, every_key_finds_its_own_row_in_a_full_table) {
   for (const int gene_total : {90, 400}) {
     gene_outcome_cache cache(gene_total);
-    std::vector<gene_key> keys;
-    for (gene_key key = 3; cache.size() < cache.fill_limit(); key += 0x1000193) {
-      gene_outcome_row& row = cache.row_for(key);
-      row.next[0] = static_cast<std::uint8_t>(key % 251);
-      row.next[1] = static_cast<std::uint8_t>(key / 251 % 251);
-      keys.push_back(key);
-    }
+    const std::vector<gene_key> keys = fill_to_limit(cache, 3);
     ASSERT_EQ(cache.clears(), 0);
-    for (const gene_key key : keys) {
-      const gene_outcome_row& row = cache.row_for(key);
-      ASSERT_EQ(row.key, key);
-      ASSERT_EQ(row.next[0], key % 251);
-      ASSERT_EQ(row.next[1], key / 251 % 251);
-    }
-    EXPECT_EQ(cache.size(), cache.fill_limit()) << "no key found was added again";
+    expect_rows_found(cache, keys);
   }
 }
 
