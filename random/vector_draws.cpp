@@ -217,6 +217,16 @@ int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept 
   }
 }
 
+// The window's 64 draws as bytes, values beyond 255 saturated to 255, which
+// lies beyond every range of different values.
+__m512i window_bytes(const std::uint16_t* reduced) noexcept {
+  const __m256i first =
+      _mm512_cvtusepi16_epi8(_mm512_load_si512(static_cast<const void*>(reduced)));
+  const __m256i second =
+      _mm512_cvtusepi16_epi8(_mm512_load_si512(static_cast<const void*>(reduced + 32)));
+  return _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1);
+}
+
 void window_distinct(draw_window& window, int magnitude, int last, int* values,
                      int count) noexcept {
   if (count <= 0) {
@@ -224,37 +234,35 @@ void window_distinct(draw_window& window, int magnitude, int last, int* values,
   }
   const std::uint16_t* reduced =
       window.reduced[static_cast<std::size_t>(class_of(magnitude))].data();
-  const __m512i top = _mm512_set1_epi32(last);
-  const __m512i one = _mm512_set1_epi32(1);
-  unsigned taken = 0;
+  std::uint32_t taken = 0;
   int kept = 0;
   for (;;) {
     keep_drawing(window);
-    // The block of sixteen draws that holds the next one; its lanes before
-    // that draw are consumed already and take no part.
-    const int first_lane = window.next & ~15;
-    const auto unread = static_cast<__mmask16>(0xFFFFu << (window.next - first_lane));
-    const __m512i block = _mm512_cvtepu16_epi32(
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(reduced + first_lane)));
-    const __mmask16 in_range = _mm512_mask_cmple_epu32_mask(unread, block, top);
-    const __m512i earlier_equal =
-        _mm512_and_si512(_mm512_conflict_epi32(block), _mm512_set1_epi32(static_cast<int>(unread)));
-    const __mmask16 first_in_block =
-        _mm512_mask_testn_epi32_mask(in_range, earlier_equal, earlier_equal);
-    const __m512i bits = _mm512_sllv_epi32(one, block);
-    const __mmask16 fresh = _mm512_mask_testn_epi32_mask(
-        first_in_block, bits, _mm512_set1_epi32(static_cast<int>(taken)));
-    const int found = count_of(fresh);
-    const int wanted = count - kept;
-    if (found >= wanted) {
-      store_packed(values + kept, fresh, block, wanted);
-      window.next = first_lane + lane_of_nth(fresh, wanted) + 1;
-      return;
+    // The first unread draw of each value in range not taken before: every
+    // value is looked for in all 64 draws at once, each independently of
+    // the others. The different values in the order drawn are the values of
+    // those draws in lane order.
+    const __m512i bytes = window_bytes(reduced);
+    const std::uint64_t unread = ~std::uint64_t{0} << window.next;
+    std::uint64_t firsts = 0;
+    for (int value = 0; value <= last; ++value) {
+      const std::uint64_t new_value = std::uint64_t{0} - (~taken >> value & 1u);
+      const std::uint64_t drawn =
+          _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(value))) & unread &
+          new_value;
+      firsts |= drawn & (std::uint64_t{0} - drawn);
     }
-    store_packed(values + kept, fresh, block, found);
-    kept += found;
-    taken |= static_cast<unsigned>(_mm512_mask_reduce_or_epi32(fresh, bits));
-    window.next = first_lane + 16;
+    for (; firsts != 0; firsts &= firsts - 1) {
+      const int lane = static_cast<int>(_tzcnt_u64(firsts));
+      const int value = reduced[lane];
+      values[kept++] = value;
+      taken |= 1u << value;
+      if (kept == count) {
+        window.next = lane + 1;
+        return;
+      }
+    }
+    window.next = draw_window::size;
   }
 }
 
