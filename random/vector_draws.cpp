@@ -192,6 +192,23 @@ void refill(draw_window& window, std::uint32_t state) noexcept {
   window.next = 0;
 }
 
+// The window's 64 draws as bytes, values beyond 255 saturated to 255, which
+// lies beyond every range of different values.
+using window_bytes = __m512i;
+
+window_bytes bytes_of(const std::uint16_t* reduced) noexcept {
+  const __m256i first =
+      _mm512_cvtusepi16_epi8(_mm512_load_si512(static_cast<const void*>(reduced)));
+  const __m256i second =
+      _mm512_cvtusepi16_epi8(_mm512_load_si512(static_cast<const void*>(reduced + 32)));
+  return _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1);
+}
+
+// The window's draws equal to `value`, one bit each.
+std::uint64_t drawn_as(window_bytes bytes, int value) noexcept {
+  return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(value)));
+}
+
 #include "random/vector_draw_loops.inc"
 
 int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
@@ -217,52 +234,41 @@ int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept 
   }
 }
 
-// The window's 64 draws as bytes, values beyond 255 saturated to 255, which
-// lies beyond every range of different values.
-__m512i window_bytes(const std::uint16_t* reduced) noexcept {
-  const __m256i first =
-      _mm512_cvtusepi16_epi8(_mm512_load_si512(static_cast<const void*>(reduced)));
-  const __m256i second =
-      _mm512_cvtusepi16_epi8(_mm512_load_si512(static_cast<const void*>(reduced + 32)));
-  return _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1);
-}
-
-void window_distinct(draw_window& window, int magnitude, int last, int* values,
-                     int count) noexcept {
-  if (count <= 0) {
-    return;
-  }
-  const std::uint16_t* reduced =
-      window.reduced[static_cast<std::size_t>(class_of(magnitude))].data();
-  std::uint32_t taken = 0;
+// window_distinct for ranges of 16 to 32 values: sixteen draws at a time,
+// each block's repeats found by conflict detection.
+void distinct_in_blocks(draw_window& window, const std::uint16_t* reduced, int last, int* values,
+                        int count) noexcept {
+  const __m512i top = _mm512_set1_epi32(last);
+  const __m512i one = _mm512_set1_epi32(1);
+  unsigned taken = 0;
   int kept = 0;
   for (;;) {
     keep_drawing(window);
-    // The first unread draw of each value in range not taken before: every
-    // value is looked for in all 64 draws at once, each independently of
-    // the others. The different values in the order drawn are the values of
-    // those draws in lane order.
-    const __m512i bytes = window_bytes(reduced);
-    const std::uint64_t unread = ~std::uint64_t{0} << window.next;
-    std::uint64_t firsts = 0;
-    for (int value = 0; value <= last; ++value) {
-      const std::uint64_t new_value = std::uint64_t{0} - (~taken >> value & 1u);
-      const std::uint64_t drawn =
-          _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(value))) & unread &
-          new_value;
-      firsts |= drawn & (std::uint64_t{0} - drawn);
+    // The block of sixteen draws that holds the next one; its lanes before
+    // that draw are consumed already and take no part.
+    const int first_lane = window.next & ~15;
+    const auto unread = static_cast<__mmask16>(0xFFFFu << (window.next - first_lane));
+    const __m512i block = _mm512_cvtepu16_epi32(
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(reduced + first_lane)));
+    const __mmask16 in_range = _mm512_mask_cmple_epu32_mask(unread, block, top);
+    const __m512i earlier_equal =
+        _mm512_and_si512(_mm512_conflict_epi32(block), _mm512_set1_epi32(static_cast<int>(unread)));
+    const __mmask16 first_in_block =
+        _mm512_mask_testn_epi32_mask(in_range, earlier_equal, earlier_equal);
+    const __m512i bits = _mm512_sllv_epi32(one, block);
+    const __mmask16 fresh = _mm512_mask_testn_epi32_mask(
+        first_in_block, bits, _mm512_set1_epi32(static_cast<int>(taken)));
+    const int found = count_of(fresh);
+    const int wanted = count - kept;
+    if (found >= wanted) {
+      store_packed(values + kept, fresh, block, wanted);
+      window.next = first_lane + lane_of_nth(fresh, wanted) + 1;
+      return;
     }
-    for (; firsts != 0; firsts &= firsts - 1) {
-      const int lane = static_cast<int>(_tzcnt_u64(firsts));
-      const int value = reduced[lane];
-      values[kept++] = value;
-      taken |= 1u << value;
-      if (kept == count) {
-        window.next = lane + 1;
-        return;
-      }
-    }
-    window.next = draw_window::size;
+    store_packed(values + kept, fresh, block, found);
+    kept += found;
+    taken |= static_cast<unsigned>(_mm512_mask_reduce_or_epi32(fresh, bits));
+    window.next = first_lane + 16;
   }
 }
 
@@ -422,29 +428,6 @@ __m256i or_through(__m256i x) noexcept {
   return _mm256_or_si256(x, lanes_up<4>(x));
 }
 
-// Every 16-bit lane the OR of the lanes before it, 0 in lane 0: within each
-// 128-bit half first, then the whole low half into every lane of the high.
-__m256i halfwords_before(__m256i x) noexcept {
-  __m256i before = _mm256_slli_si256(x, 2);
-  before = _mm256_or_si256(before, _mm256_slli_si256(before, 2));
-  before = _mm256_or_si256(before, _mm256_slli_si256(before, 4));
-  before = _mm256_or_si256(before, _mm256_slli_si256(before, 8));
-  const __m256i through = _mm256_or_si256(before, x);
-  const __m256i low_half_up = _mm256_permute2x128_si256(through, through, 0x08);
-  return _mm256_or_si256(before, _mm256_shuffle_epi8(low_half_up, _mm256_set1_epi16(0x0F0E)));
-}
-
-// Stores the first `count` of the sixteen 16-bit lanes of `values` selected
-// by `selected`, packed, as ints at out[0..count): the low half's lanes, then
-// the high half's.
-void store_packed_halfwords(int* out, unsigned selected, __m256i values, int count) noexcept {
-  const unsigned low = selected & 0xFFu;
-  const int low_count = std::min(count_of(low), count);
-  store_packed(out, low, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(values)), low_count);
-  store_packed(out + low_count, selected >> 8,
-               _mm256_cvtepu16_epi32(_mm256_extracti128_si256(values, 1)), count - low_count);
-}
-
 // x <= bound in every 32-bit lane, both taken as unsigned.
 __m256i at_most(__m256i x, __m256i bound) noexcept {
   return _mm256_cmpeq_epi32(_mm256_min_epu32(x, bound), x);
@@ -527,6 +510,33 @@ void refill(draw_window& window, std::uint32_t state) noexcept {
   window.next = 0;
 }
 
+// The window's 64 draws as bytes in two registers, values beyond 255
+// saturated to 255, which lies beyond every range of different values.
+struct window_bytes {
+  __m256i first;
+  __m256i second;
+};
+
+window_bytes bytes_of(const std::uint16_t* reduced) noexcept {
+  const auto load = [reduced](int at) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(reduced + at));
+  };
+  // Packing works within 128-bit halves: the quarters come out in the order
+  // 0, 2, 1, 3.
+  return window_bytes{
+      _mm256_permute4x64_epi64(_mm256_packus_epi16(load(0), load(16)), 0xD8),
+      _mm256_permute4x64_epi64(_mm256_packus_epi16(load(32), load(48)), 0xD8)};
+}
+
+// The window's draws equal to `value`, one bit each.
+std::uint64_t drawn_as(const window_bytes& bytes, int value) noexcept {
+  const __m256i v = _mm256_set1_epi8(static_cast<char>(value));
+  const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes.first, v)));
+  const auto high =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes.second, v)));
+  return static_cast<std::uint64_t>(high) << 32 | low;
+}
+
 #include "random/vector_draw_loops.inc"
 
 int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
@@ -557,9 +567,9 @@ int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept 
   }
 }
 
-// window_distinct for ranges of up to 32 values: eight draws at a time, each
-// in range as its bit in a 32-bit lane.
-void distinct_in_words(draw_window& window, const std::uint16_t* reduced, int last, int* values,
+// window_distinct for ranges of 16 to 32 values: eight draws at a time,
+// each in range as its bit in a 32-bit lane.
+void distinct_in_blocks(draw_window& window, const std::uint16_t* reduced, int last, int* values,
                        int count) noexcept {
   const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i top = _mm256_set1_epi32(last);
@@ -596,70 +606,6 @@ void distinct_in_words(draw_window& window, const std::uint16_t* reduced, int la
     kept += found;
     taken |= static_cast<unsigned>(_mm256_extract_epi32(through, 7));
     window.next = first_lane + lanes;
-  }
-}
-
-// window_distinct for ranges of up to 16 values: sixteen draws at a time,
-// each in range as its bit in a 16-bit lane.
-void distinct_in_halfwords(draw_window& window, const std::uint16_t* reduced, int last, int* values,
-                           int count) noexcept {
-  const __m256i lane_numbers =
-      _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m256i limit = _mm256_set1_epi16(static_cast<short>(last + 1));
-  // 1 << v for v in 0..15 as a byte shuffle: the low byte of a lane looks up
-  // v, the high byte v - 8, which for v < 8 has its top bit set and gives 0.
-  const __m256i powers = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0, 1,
-                                          2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m256i eight = _mm256_set1_epi16(8);
-  std::uint32_t taken = 0;
-  int kept = 0;
-  for (;;) {
-    keep_drawing(window);
-    // The block of sixteen draws that holds the next one; its lanes before
-    // that draw are consumed already and take no part.
-    const int first_lane = window.next & ~15;
-    const __m256i block = _mm256_load_si256(reinterpret_cast<const __m256i*>(reduced + first_lane));
-    const __m256i unread = _mm256_cmpgt_epi16(
-        lane_numbers, _mm256_set1_epi16(static_cast<short>(window.next - first_lane - 1)));
-    const __m256i lookup =
-        _mm256_add_epi16(block, _mm256_slli_epi16(_mm256_sub_epi16(block, eight), 8));
-    const __m256i bits =
-        _mm256_and_si256(_mm256_shuffle_epi8(powers, lookup),
-                         _mm256_and_si256(unread, _mm256_cmpgt_epi16(limit, block)));
-    // A draw is fresh when neither an earlier draw of the block nor an
-    // earlier block took its bit.
-    const __m256i before = halfwords_before(bits);
-    const __m256i seen = _mm256_or_si256(before, _mm256_set1_epi16(static_cast<short>(taken)));
-    const __m256i stale =
-        _mm256_cmpeq_epi16(_mm256_andnot_si256(seen, bits), _mm256_setzero_si256());
-    const auto flags =
-        ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(stale, stale)));
-    const unsigned fresh = (flags & 0xFFu) | (flags >> 8 & 0xFF00u);
-    const int found = count_of(fresh);
-    const int wanted = count - kept;
-    if (found >= wanted) {
-      store_packed_halfwords(values + kept, fresh, block, wanted);
-      window.next = first_lane + lane_of_nth(fresh, wanted) + 1;
-      return;
-    }
-    store_packed_halfwords(values + kept, fresh, block, found);
-    kept += found;
-    taken |= static_cast<std::uint32_t>(_mm256_extract_epi16(_mm256_or_si256(before, bits), 15));
-    window.next = first_lane + 16;
-  }
-}
-
-void window_distinct(draw_window& window, int magnitude, int last, int* values,
-                     int count) noexcept {
-  if (count <= 0) {
-    return;
-  }
-  const std::uint16_t* reduced =
-      window.reduced[static_cast<std::size_t>(class_of(magnitude))].data();
-  if (last < 16) {
-    distinct_in_halfwords(window, reduced, last, values, count);
-  } else {
-    distinct_in_words(window, reduced, last, values, count);
   }
 }
 
