@@ -174,12 +174,17 @@ __m512i reduce_halves(__m512i raw, reduction r) noexcept {
 
 // Fills the window with the 64 draws after `state`.
 void refill(draw_window& window, std::uint32_t state) noexcept {
-  draw_block draws(state, reductions.back());
+  // Every block of sixteen states comes from `state` by its own jumps, so
+  // that no block's multiply waits on the block before.
+  const __m512i start = _mm512_set1_epi32(static_cast<int>(state));
   __m256i raw[4];
   for (int q = 0; q < 4; ++q) {
-    _mm512_store_si512(static_cast<void*>(window.states.data() + 16 * q), draws.states());
-    raw[q] = _mm512_cvtepi32_epi16(draws.values());
-    draws.advance();
+    const __m512i states = _mm512_add_epi32(
+        _mm512_mullo_epi32(start, load_lanes(window_jumps.multiply.data() + 16 * q + 1)),
+        load_lanes(window_jumps.add.data() + 16 * q + 1));
+    _mm512_store_si512(static_cast<void*>(window.states.data() + 16 * q), states);
+    raw[q] = _mm512_cvtepi32_epi16(
+        _mm512_and_si512(_mm512_srli_epi32(states, 16), _mm512_set1_epi32(0x7FFF)));
   }
   const __m512i low = _mm512_inserti64x4(_mm512_castsi256_si512(raw[0]), raw[1], 1);
   const __m512i high = _mm512_inserti64x4(_mm512_castsi256_si512(raw[2]), raw[3], 1);
