@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -56,33 +55,6 @@ inline constexpr std::array<char, 256> arity_marker_by_character = [] {
 [[nodiscard]] constexpr int marker_arity(char marker) noexcept {
   return marker == two_argument_marker ? 2 : (marker == one_argument_marker ? 1 : 0);
 }
-
-// The cells of a sub-tree: one run of slots per level, from its root's level
-// down, since the arguments of a level's run of cells are a run on the next
-// level. Run k, on level `level + k`, holds slots [first[k], end[k]); first[k
-// + 1] is also where the arguments of run k start on the next level, for the
-// last run as well.
-struct subtree_runs {
-  int level;
-  int levels;
-  std::array<std::uint8_t, most_grid_levels + 1> first;
-  std::array<std::uint8_t, most_grid_levels> end;
-};
-
-// One do-until node of a gene's grid and the sub-trees of its two arguments,
-// its body and its condition, rooted on the next level.
-struct loop_cells {
-  int level;
-  int slot;
-  subtree_runs body;
-  subtree_runs condition;
-};
-
-// Finds the first `du_count` do-until nodes in execution order (deepest
-// level first, left to right within a level), as far as `out` has room.
-// Returns how many it wrote.
-int find_loops(const_grid_view grid, grid_shape shape, int du_count,
-               std::span<loop_cells> out) noexcept;
 
 // The entries of one gene in each area, and the place of its nodes: the cells
 // of each grid and one level and slot per entry.
