@@ -214,6 +214,11 @@ std::uint64_t drawn_as(window_bytes bytes, int value) noexcept {
   return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(value)));
 }
 
+// The window's draws of at most `last`, one bit each.
+std::uint64_t drawn_up_to(window_bytes bytes, int last) noexcept {
+  return _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(last)));
+}
+
 #include "random/vector_draw_loops.inc"
 
 int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
@@ -236,44 +241,6 @@ int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept 
       return values[lane];
     }
     window.next = draw_window::size;
-  }
-}
-
-// window_distinct for ranges of 16 to 32 values: sixteen draws at a time,
-// each block's repeats found by conflict detection.
-void distinct_in_blocks(draw_window& window, const std::uint16_t* reduced, int last, int* values,
-                        int count) noexcept {
-  const __m512i top = _mm512_set1_epi32(last);
-  const __m512i one = _mm512_set1_epi32(1);
-  unsigned taken = 0;
-  int kept = 0;
-  for (;;) {
-    keep_drawing(window);
-    // The block of sixteen draws that holds the next one; its lanes before
-    // that draw are consumed already and take no part.
-    const int first_lane = window.next & ~15;
-    const auto unread = static_cast<__mmask16>(0xFFFFu << (window.next - first_lane));
-    const __m512i block = _mm512_cvtepu16_epi32(
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(reduced + first_lane)));
-    const __mmask16 in_range = _mm512_mask_cmple_epu32_mask(unread, block, top);
-    const __m512i earlier_equal =
-        _mm512_and_si512(_mm512_conflict_epi32(block), _mm512_set1_epi32(static_cast<int>(unread)));
-    const __mmask16 first_in_block =
-        _mm512_mask_testn_epi32_mask(in_range, earlier_equal, earlier_equal);
-    const __m512i bits = _mm512_sllv_epi32(one, block);
-    const __mmask16 fresh = _mm512_mask_testn_epi32_mask(
-        first_in_block, bits, _mm512_set1_epi32(static_cast<int>(taken)));
-    const int found = count_of(fresh);
-    const int wanted = count - kept;
-    if (found >= wanted) {
-      store_packed(values + kept, fresh, block, wanted);
-      window.next = first_lane + lane_of_nth(fresh, wanted) + 1;
-      return;
-    }
-    store_packed(values + kept, fresh, block, found);
-    kept += found;
-    taken |= static_cast<unsigned>(_mm512_mask_reduce_or_epi32(fresh, bits));
-    window.next = first_lane + 16;
   }
 }
 
@@ -415,24 +382,6 @@ void store_packed(int* out, unsigned selected, __m256i values, int count) noexce
   _mm256_maskstore_epi32(out, first_lanes, _mm256_permutevar8x32_epi32(values, order));
 }
 
-// The lanes of x moved up by `by` (1, 2 or 4), zeros shifted in.
-template <int by>
-__m256i lanes_up(__m256i x) noexcept {
-  const __m256i low_half_up = _mm256_permute2x128_si256(x, x, 0x08);
-  if constexpr (by == 4) {
-    return low_half_up;
-  } else {
-    return _mm256_alignr_epi8(x, low_half_up, 16 - 4 * by);
-  }
-}
-
-// Every lane the OR of the lanes before it and itself.
-__m256i or_through(__m256i x) noexcept {
-  x = _mm256_or_si256(x, lanes_up<1>(x));
-  x = _mm256_or_si256(x, lanes_up<2>(x));
-  return _mm256_or_si256(x, lanes_up<4>(x));
-}
-
 // x <= bound in every 32-bit lane, both taken as unsigned.
 __m256i at_most(__m256i x, __m256i bound) noexcept {
   return _mm256_cmpeq_epi32(_mm256_min_epu32(x, bound), x);
@@ -542,6 +491,16 @@ std::uint64_t drawn_as(const window_bytes& bytes, int value) noexcept {
   return static_cast<std::uint64_t>(high) << 32 | low;
 }
 
+// The window's draws of at most `last`, one bit each.
+std::uint64_t drawn_up_to(const window_bytes& bytes, int last) noexcept {
+  const __m256i top = _mm256_set1_epi8(static_cast<char>(last));
+  const auto in_range = [top](__m256i x) {
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(x, top), x)));
+  };
+  return static_cast<std::uint64_t>(in_range(bytes.second)) << 32 | in_range(bytes.first);
+}
+
 #include "random/vector_draw_loops.inc"
 
 int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
@@ -569,48 +528,6 @@ int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept 
       return values[lane];
     }
     window.next = draw_window::size;
-  }
-}
-
-// window_distinct for ranges of 16 to 32 values: eight draws at a time,
-// each in range as its bit in a 32-bit lane.
-void distinct_in_blocks(draw_window& window, const std::uint16_t* reduced, int last, int* values,
-                       int count) noexcept {
-  const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i top = _mm256_set1_epi32(last);
-  const __m256i one = _mm256_set1_epi32(1);
-  unsigned taken = 0;
-  int kept = 0;
-  for (;;) {
-    keep_drawing(window);
-    // The block of eight draws that holds the next one; its lanes before that
-    // draw are consumed already and take no part.
-    const int first_lane = window.next & ~(lanes - 1);
-    const __m256i block = _mm256_cvtepu16_epi32(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(reduced + first_lane)));
-    const __m256i unread =
-        _mm256_cmpgt_epi32(lane_numbers, _mm256_set1_epi32(window.next - first_lane - 1));
-    // Each unread draw in range as its bit; a draw is fresh when neither an
-    // earlier draw of the block nor an earlier block took its bit.
-    const __m256i bits = _mm256_and_si256(_mm256_sllv_epi32(one, block),
-                                          _mm256_and_si256(unread, at_most(block, top)));
-    const __m256i through = or_through(bits);
-    const __m256i before =
-        _mm256_or_si256(lanes_up<1>(through), _mm256_set1_epi32(static_cast<int>(taken)));
-    const unsigned fresh =
-        lane_mask(_mm256_cmpeq_epi32(_mm256_and_si256(bits, before), _mm256_setzero_si256())) &
-        ~lane_mask(_mm256_cmpeq_epi32(bits, _mm256_setzero_si256()));
-    const int found = count_of(fresh);
-    const int wanted = count - kept;
-    if (found >= wanted) {
-      store_packed(values + kept, fresh, block, wanted);
-      window.next = first_lane + lane_of_nth(fresh, wanted) + 1;
-      return;
-    }
-    store_packed(values + kept, fresh, block, found);
-    kept += found;
-    taken |= static_cast<unsigned>(_mm256_extract_epi32(through, 7));
-    window.next = first_lane + lanes;
   }
 }
 
