@@ -89,13 +89,31 @@ class draw_block {
         multiply_(_mm512_set1_epi32(static_cast<int>(r.multiply))),
         shift_(_mm_cvtsi32_si128(static_cast<int>(r.shift))) {}
 
-  [[nodiscard]] __m512i values() const noexcept {
-    const __m512i raw = _mm512_and_si512(_mm512_srli_epi32(states_, 16), _mm512_set1_epi32(0x7FFF));
+  [[nodiscard]] __m512i values() const noexcept { return values_of(states_); }
+
+  // The values of the draws that leave `states`, reduced.
+  [[nodiscard]] __m512i values_of(__m512i states) const noexcept {
+    const __m512i raw = _mm512_and_si512(_mm512_srli_epi32(states, 16), _mm512_set1_epi32(0x7FFF));
     const __m512i quotient = _mm512_srl_epi32(_mm512_mullo_epi32(raw, multiply_), shift_);
     return _mm512_sub_epi32(raw, _mm512_mullo_epi32(quotient, magnitude_));
   }
 
   [[nodiscard]] __m512i states() const noexcept { return states_; }
+
+  // The states `blocks` blocks of sixteen draws on (at most four blocks), by
+  // one jump from these: blocks read this way wait on none before them.
+  [[nodiscard]] __m512i states_ahead(int blocks) const noexcept {
+    if (blocks == 0) {
+      return states_;
+    }
+    const auto k = static_cast<std::size_t>(lanes * blocks);
+    return _mm512_add_epi32(
+        _mm512_mullo_epi32(states_, _mm512_set1_epi32(static_cast<int>(window_jumps.multiply[k]))),
+        _mm512_set1_epi32(static_cast<int>(window_jumps.add[k])));
+  }
+
+  // On `blocks` blocks of sixteen draws at once.
+  void skip(int blocks) noexcept { states_ = states_ahead(blocks); }
 
   [[nodiscard]] std::uint32_t state_after(int lane) const noexcept {
     return static_cast<std::uint32_t>(
@@ -144,13 +162,16 @@ struct allowed_window {
 void fill_window(draw_block& draws, allowed_window& window) noexcept {
   const __m512i one = _mm512_set1_epi32(1);
   __m256i bits[4];
+  // Each block by its own jump, so that no block's multiply waits on the
+  // block before.
   for (int q = 0; q < 4; ++q) {
-    const __m512i block = draws.values();
+    const __m512i states = draws.states_ahead(q);
+    const __m512i block = draws.values_of(states);
     _mm512_store_si512(static_cast<void*>(window.values + 16 * q), block);
-    _mm512_store_si512(static_cast<void*>(window.states + 16 * q), draws.states());
+    _mm512_store_si512(static_cast<void*>(window.states + 16 * q), states);
     bits[q] = _mm512_cvtepi32_epi16(_mm512_sllv_epi32(one, block));
-    draws.advance();
   }
+  draws.skip(4);
   window.low_bits = _mm512_inserti64x4(_mm512_castsi256_si512(bits[0]), bits[1], 1);
   window.high_bits = _mm512_inserti64x4(_mm512_castsi256_si512(bits[2]), bits[3], 1);
 }
