@@ -297,6 +297,16 @@ void population_points_on(vector_path path, const population_store& population, 
   }
 }
 
+// The bits of a key's hash that index a scorer's recent rows: about eight
+// entries per gene.
+int recent_bits_for(int gene_total) noexcept {
+  int bits = 8;
+  while (bits < 12 && (1 << bits) < 8 * gene_total) {
+    ++bits;
+  }
+  return bits;
+}
+
 }  // namespace
 
 outcome_scorer::outcome_scorer(const experiment& e, vector_path path)
@@ -308,22 +318,46 @@ outcome_scorer::outcome_scorer(const experiment& e, vector_path path)
       key_maker_(e, path),
       keys_(static_cast<std::size_t>(e.gene_total)),
       rows_(static_cast<std::size_t>(e.gene_total)),
+      recent_bits_(recent_bits_for(e.gene_total)),
+      recent_(std::size_t{1} << recent_bits_),
+      missed_(static_cast<std::size_t>(e.gene_total)),
       point_sums_(static_cast<std::size_t>(e.population)) {}
 
 void outcome_scorer::score(const population_store& population, case_states cases,
                            fitness_scores& scores) noexcept {
   const int gene_total = population_ * genes_;
   cache_.make_room(gene_total);
+  if (cache_.clears() != clears_seen_) {
+    std::fill(recent_.begin(), recent_.end(), recent_row{});
+    clears_seen_ = cache_.clears();
+  }
   // Every gene's key is made, then every gene's row found, before any row is
   // read, so that the memory reads of all the index entries and rows overlap
   // instead of each waiting for the one before.
   key_maker_.make(population.codes(), keys_);
-  for (const gene_key key : keys_) {
-    cache_.prefetch(key);
-  }
+  const int shift = 64 - recent_bits_;
+  const auto recent_slot = [shift](gene_key key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+  };
+  // The recent rows first, without a branch per gene: the genes not found
+  // there are listed, and looked up in the cache after.
+  int missed = 0;
   for (int g = 0; g < gene_total; ++g) {
-    rows_[static_cast<std::size_t>(g)] = &cache_.row_for(keys_[static_cast<std::size_t>(g)]);
-    __builtin_prefetch(rows_[static_cast<std::size_t>(g)]);
+    const gene_key key = keys_[static_cast<std::size_t>(g)];
+    const recent_row& recent = recent_[recent_slot(key)];
+    rows_[static_cast<std::size_t>(g)] = recent.row;
+    missed_[static_cast<std::size_t>(missed)] = g;
+    missed += recent.key == key && recent.row != nullptr ? 0 : 1;
+  }
+  for (int m = 0; m < missed; ++m) {
+    cache_.prefetch(keys_[static_cast<std::size_t>(missed_[static_cast<std::size_t>(m)])]);
+  }
+  for (int m = 0; m < missed; ++m) {
+    const auto g = static_cast<std::size_t>(missed_[static_cast<std::size_t>(m)]);
+    gene_outcome_row* row = &cache_.row_for(keys_[g]);
+    rows_[g] = row;
+    recent_[recent_slot(keys_[g])] = recent_row{keys_[g], row};
+    __builtin_prefetch(row);
   }
   // The vector forms take at most 64 cases.
   const vector_path path =

@@ -33,6 +33,20 @@ TEST(outcome_scoring, points_of_a_state_are_the_points_of_its_stacks) {
   EXPECT_EQ(points_of_states()[failed_state], score_case(failed));
 }
 
+// The scores of running the interpreter on every chromosome and case.
+fitness_scores interpreted_scores(const experiment& e, const population_store& population,
+                                  const case_worlds& cases) {
+  auto copies = std::make_unique<case_copies>(e);
+  auto expression = std::make_unique<expression_areas>(e);
+  auto do_until = std::make_unique<do_until_areas>(e);
+  express_population(population, e, *expression);
+  decompose_population(*expression, *do_until);
+  execute_population(*expression, *do_until, cases, e, *copies);
+  fitness_scores scores(e.population);
+  score_population(copies->result_stacks, e.case_count, scores);
+  return scores;
+}
+
 // Scores populations both ways: by running the interpreter on every chromosome
 // and case, and through the outcome cache; in the classic experiment and in
 // others whose shapes take the vector paths' other sizes (more cases than
@@ -46,11 +60,8 @@ TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_
     int iteration_limit;
   };
   const shape shapes[] = {
-      {30, 3, 4, 9, 20},
-      {12, 1, 2, 20, 20},
-      {16, 2, 5, 39, 20},
-      {40, 5, 8, 63, 5},
-      {20, 2, 6, 70, 20},
+      {30, 3, 4, 9, 20}, {12, 1, 2, 20, 20}, {16, 2, 5, 39, 20},
+      {40, 5, 8, 63, 5}, {20, 2, 6, 70, 20},
   };
   random_generator random(4242);
   std::mt19937 rng(99);
@@ -63,9 +74,6 @@ TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_
     settings.iteration_limit = sh.iteration_limit;
     const experiment e(settings);
     SCOPED_TRACE(differing_settings(e));
-    auto copies = std::make_unique<case_copies>(e);
-    auto expression = std::make_unique<expression_areas>(e);
-    auto do_until = std::make_unique<do_until_areas>(e);
     // A scorer for the forms of every path the processor has.
     std::vector<std::unique_ptr<outcome_scorer>> scorers;
     for (const vector_path path : processor_paths()) {
@@ -84,13 +92,9 @@ TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_
         }
       });
 
-      express_population(population, e, *expression);
-      decompose_population(*expression, *do_until);
       case_worlds cases(static_cast<std::size_t>(e.case_count));
       draw_fitness_cases(random, cases);
-      execute_population(*expression, *do_until, cases, e, *copies);
-      fitness_scores expected(e.population);
-      score_population(copies->result_stacks, e.case_count, expected);
+      const fitness_scores expected = interpreted_scores(e, population, cases);
 
       std::vector<std::uint8_t> states(cases.size());
       states_of_cases(cases, states);
@@ -103,6 +107,52 @@ TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_
         ASSERT_EQ(tabled.best_fitness, expected.best_fitness);
       }
     }
+  }
+}
+
+// A scorer finds the rows of genes it met lately without the cache's index;
+// once the cache has been emptied those rows hold other genes, and none of
+// them may be found again.
+TEST(outcome_scoring, genes_met_before_the_cache_was_emptied_are_looked_up_again) {
+  const experiment e{experiment_settings{}};
+  random_generator random(77);
+  population_store first(e);
+  population_store second(e);
+  draw_population(random, e, first);
+  draw_population(random, e, second);
+  case_worlds cases(static_cast<std::size_t>(e.case_count));
+  draw_fitness_cases(random, cases);
+  std::vector<std::uint8_t> states(cases.size());
+  states_of_cases(cases, states);
+  const fitness_scores first_expected = interpreted_scores(e, first, cases);
+  const fitness_scores second_expected = interpreted_scores(e, second, cases);
+  for (const vector_path path : processor_paths()) {
+    SCOPED_TRACE(vector_path_name(path));
+    outcome_scorer scorer(e, path);
+    const auto expect_scores = [&scorer, &states](const population_store& population,
+                                                  const fitness_scores& expected) {
+      fitness_scores tabled(static_cast<int>(expected.fitness_values.size()));
+      scorer.score(population, states, tabled);
+      EXPECT_EQ(tabled.fitness_values, expected.fitness_values);
+    };
+    expect_scores(first, first_expected);
+    expect_scores(first, first_expected);
+    // Rows of other keys up to the cache's bound, so that the next pass
+    // empties it; the second population's rows then take the first's places.
+    gene_outcome_cache& cache = scorer.cache();
+    gene_key key = gene_key{1} << 63;
+    for (int fill = 0; fill < 2; ++fill) {
+      while (cache.size() < cache.fill_limit()) {
+        cache.row_for(key++);
+      }
+      if (fill == 0) {
+        cache.make_room(1);
+      }
+    }
+    expect_scores(second, second_expected);
+    ASSERT_EQ(cache.clears(), 1);
+    expect_scores(first, first_expected);
+    expect_scores(second, second_expected);
   }
 }
 
