@@ -236,9 +236,12 @@ void expressed_keys_short_wide(const int* codes, int gene_length, int gene_total
                         lane_start(2), lane_start(2), lane_start(2), lane_start(2), lane_start(3),
                         lane_start(3), lane_start(3), lane_start(3)));
   std::uint64_t in_gene = 0;
+  std::uint64_t last_of_genes = 0;
   for (int n = 0; n < 4; ++n) {
     in_gene |= ((std::uint64_t{1} << gene_length) - 1) << (16 * n);
+    last_of_genes |= std::uint64_t{1} << (16 * n + gene_length - 1);
   }
+  const std::uint64_t first_of_fields = 0x0001000100010001ull;
   const __m512i arities =
       _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(arity_bytes.data())));
   const __m512i numbers =
@@ -263,13 +266,13 @@ void expressed_keys_short_wide(const int* codes, int gene_length, int gene_total
     sum = _mm512_add_epi8(sum, _mm512_bslli_epi128(sum, 2));
     sum = _mm512_add_epi8(sum, _mm512_bslli_epi128(sum, 4));
     sum = _mm512_add_epi8(sum, _mm512_bslli_epi128(sum, 8));
-    // Whether the sum reached -1 at or before each position.
-    __m512i done = _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(sum, _mm512_set1_epi8(-1)));
-    done = _mm512_or_si512(done, _mm512_bslli_epi128(done, 1));
-    done = _mm512_or_si512(done, _mm512_bslli_epi128(done, 2));
-    done = _mm512_or_si512(done, _mm512_bslli_epi128(done, 4));
-    done = _mm512_or_si512(done, _mm512_bslli_epi128(done, 8));
-    const __mmask64 read = _mm512_mask_cmpeq_epi8_mask(in_gene, _mm512_bslli_epi128(done, 1), zero);
+    // The positions read: in each gene's 16 bits, those up to the first
+    // where the sum is -1, found by subtracting one from each field; the last
+    // position of each gene is marked as well, so that no field is 0 and no
+    // borrow passes into the next.
+    const std::uint64_t ends =
+        (_mm512_cmpeq_epi8_mask(sum, _mm512_set1_epi8(-1)) & in_gene) | last_of_genes;
+    const __mmask64 read = (ends ^ (ends - first_of_fields)) & in_gene;
     // The number of positions read, in the low 64 bits of each lane.
     const __m512i counts = _mm512_sad_epu8(_mm512_maskz_mov_epi8(read, one), zero);
     const __m512i lengths = _mm512_add_epi64(counts, _mm512_shuffle_epi32(counts, _MM_PERM_BADC));
