@@ -98,8 +98,6 @@ class draw_block {
     return _mm512_sub_epi32(raw, _mm512_mullo_epi32(quotient, magnitude_));
   }
 
-  [[nodiscard]] __m512i states() const noexcept { return states_; }
-
   // The states `blocks` blocks of sixteen draws on (at most four blocks), by
   // one jump from these: blocks read this way wait on none before them.
   [[nodiscard]] __m512i states_ahead(int blocks) const noexcept {
@@ -330,8 +328,6 @@ class draw_block {
     const __m256i quotient = _mm256_srl_epi32(_mm256_mullo_epi32(raw, multiply_), shift_);
     return _mm256_sub_epi32(raw, _mm256_mullo_epi32(quotient, magnitude_));
   }
-
-  [[nodiscard]] __m256i states() const noexcept { return states_; }
 
   // The states `blocks` blocks of eight draws on (at most eight blocks), by
   // one jump from these: blocks read this way wait on none before them.
