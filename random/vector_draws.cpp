@@ -89,8 +89,6 @@ class draw_block {
         multiply_(_mm512_set1_epi32(static_cast<int>(r.multiply))),
         shift_(_mm_cvtsi32_si128(static_cast<int>(r.shift))) {}
 
-  [[nodiscard]] __m512i values() const noexcept { return values_of(states_); }
-
   // The values of the draws that leave `states`, reduced.
   [[nodiscard]] __m512i values_of(__m512i states) const noexcept {
     const __m512i raw = _mm512_and_si512(_mm512_srli_epi32(states, 16), _mm512_set1_epi32(0x7FFF));
@@ -113,24 +111,18 @@ class draw_block {
   // On `blocks` blocks of sixteen draws at once.
   void skip(int blocks) noexcept { states_ = states_ahead(blocks); }
 
-  [[nodiscard]] std::uint32_t state_after(int lane) const noexcept {
-    return static_cast<std::uint32_t>(
-        _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(lane), states_)));
-  }
-
-  // On to the next sixteen draws.
-  void advance() noexcept {
-    states_ = _mm512_add_epi32(
-        _mm512_mullo_epi32(states_, _mm512_set1_epi32(static_cast<int>(jumps.multiply[lanes]))),
-        _mm512_set1_epi32(static_cast<int>(jumps.add[lanes])));
-  }
-
  private:
   __m512i states_;
   __m512i magnitude_;
   __m512i multiply_;
   __m128i shift_;
 };
+
+// The state in lane `lane` of `states`.
+std::uint32_t state_in(__m512i states, int lane) noexcept {
+  return static_cast<std::uint32_t>(
+      _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(lane), states)));
+}
 
 int count_of(__mmask16 mask) noexcept {
   return static_cast<int>(_mm_popcnt_u32(mask));
@@ -320,8 +312,6 @@ class draw_block {
         multiply_(_mm256_set1_epi32(static_cast<int>(r.multiply))),
         shift_(_mm_cvtsi32_si128(static_cast<int>(r.shift))) {}
 
-  [[nodiscard]] __m256i values() const noexcept { return values_of(states_); }
-
   // The values of the draws that leave `states`, reduced.
   [[nodiscard]] __m256i values_of(__m256i states) const noexcept {
     const __m256i raw = _mm256_and_si256(_mm256_srli_epi32(states, 16), _mm256_set1_epi32(0x7FFF));
@@ -344,24 +334,18 @@ class draw_block {
   // On `blocks` blocks of eight draws at once.
   void skip(int blocks) noexcept { states_ = states_ahead(blocks); }
 
-  [[nodiscard]] std::uint32_t state_after(int lane) const noexcept {
-    return static_cast<std::uint32_t>(
-        _mm256_cvtsi256_si32(_mm256_permutevar8x32_epi32(states_, _mm256_set1_epi32(lane))));
-  }
-
-  // On to the next eight draws.
-  void advance() noexcept {
-    states_ = _mm256_add_epi32(
-        _mm256_mullo_epi32(states_, _mm256_set1_epi32(static_cast<int>(jumps.multiply[lanes]))),
-        _mm256_set1_epi32(static_cast<int>(jumps.add[lanes])));
-  }
-
  private:
   __m256i states_;
   __m256i magnitude_;
   __m256i multiply_;
   __m128i shift_;
 };
+
+// The state in lane `lane` of `states`.
+std::uint32_t state_in(__m256i states, int lane) noexcept {
+  return static_cast<std::uint32_t>(
+      _mm256_cvtsi256_si32(_mm256_permutevar8x32_epi32(states, _mm256_set1_epi32(lane))));
+}
 
 // The lanes whose 32-bit values are all ones, one bit each.
 unsigned lane_mask(__m256i flags) noexcept {
