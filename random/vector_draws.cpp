@@ -77,6 +77,16 @@ __m512i load_lanes(const std::uint32_t* values) noexcept {
   return _mm512_loadu_si512(static_cast<const void*>(values));
 }
 
+// Draws in 16-bit lanes, 32 at a time: raw values reduced with
+// the high half of a 16-bit product (every multiplier fits 16 bits).
+__m512i reduce_halves(__m512i raw, reduction r) noexcept {
+  const __m512i high = _mm512_mulhi_epu16(raw, _mm512_set1_epi16(static_cast<short>(r.multiply)));
+  const __m512i quotient =
+      _mm512_srl_epi16(high, _mm_cvtsi32_si128(r.shift > 16 ? static_cast<int>(r.shift) - 16 : 0));
+  return _mm512_sub_epi16(
+      raw, _mm512_mullo_epi16(quotient, _mm512_set1_epi16(static_cast<short>(r.magnitude))));
+}
+
 // Sixteen consecutive raw draws at a time: the states after each of them, and
 // their values reduced.
 class draw_block {
@@ -85,15 +95,15 @@ class draw_block {
       : states_(_mm512_add_epi32(_mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(state)),
                                                     load_lanes(jumps.multiply.data() + 1)),
                                  load_lanes(jumps.add.data() + 1))),
-        magnitude_(_mm512_set1_epi32(static_cast<int>(r.magnitude))),
-        multiply_(_mm512_set1_epi32(static_cast<int>(r.multiply))),
-        shift_(_mm_cvtsi32_si128(static_cast<int>(r.shift))) {}
+        reduction_(r) {}
 
   // The values of the draws that leave `states`, reduced.
+  // Each raw value fills the low half of its 32-bit lane and the high half
+  // is 0, so the 16-bit reduction of the window, on both halves, leaves the
+  // high half 0 and costs no 32-bit multiply.
   [[nodiscard]] __m512i values_of(__m512i states) const noexcept {
-    const __m512i raw = _mm512_and_si512(_mm512_srli_epi32(states, 16), _mm512_set1_epi32(0x7FFF));
-    const __m512i quotient = _mm512_srl_epi32(_mm512_mullo_epi32(raw, multiply_), shift_);
-    return _mm512_sub_epi32(raw, _mm512_mullo_epi32(quotient, magnitude_));
+    return reduce_halves(_mm512_and_si512(_mm512_srli_epi32(states, 16), _mm512_set1_epi32(0x7FFF)),
+                         reduction_);
   }
 
   // The states `blocks` blocks of sixteen draws on (at most four blocks), by
@@ -113,9 +123,7 @@ class draw_block {
 
  private:
   __m512i states_;
-  __m512i magnitude_;
-  __m512i multiply_;
-  __m128i shift_;
+  reduction reduction_;
 };
 
 // The state in lane `lane` of `states`.
@@ -171,16 +179,6 @@ std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcep
   const __m512i set = _mm512_set1_epi16(static_cast<short>(allowed));
   return (static_cast<std::uint64_t>(_mm512_test_epi16_mask(window.high_bits, set)) << 32) |
          _mm512_test_epi16_mask(window.low_bits, set);
-}
-
-// Draws 32 at a time in 16-bit lanes: the window's raw values reduced with
-// the high half of a 16-bit product (every multiplier fits 16 bits).
-__m512i reduce_halves(__m512i raw, reduction r) noexcept {
-  const __m512i high = _mm512_mulhi_epu16(raw, _mm512_set1_epi16(static_cast<short>(r.multiply)));
-  const __m512i quotient =
-      _mm512_srl_epi16(high, _mm_cvtsi32_si128(r.shift > 16 ? static_cast<int>(r.shift) - 16 : 0));
-  return _mm512_sub_epi16(
-      raw, _mm512_mullo_epi16(quotient, _mm512_set1_epi16(static_cast<short>(r.magnitude))));
 }
 
 // Fills the window with the 64 draws after `state`.
@@ -300,6 +298,16 @@ __m256i load_lanes(const std::uint32_t* values) noexcept {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
 }
 
+// Sixteen draws in 16-bit lanes reduced with the high half of a 16-bit
+// product, as the 512-bit form.
+__m256i reduce_halves(__m256i raw, reduction r) noexcept {
+  const __m256i high = _mm256_mulhi_epu16(raw, _mm256_set1_epi16(static_cast<short>(r.multiply)));
+  const __m256i quotient =
+      _mm256_srl_epi16(high, _mm_cvtsi32_si128(r.shift > 16 ? static_cast<int>(r.shift) - 16 : 0));
+  return _mm256_sub_epi16(
+      raw, _mm256_mullo_epi16(quotient, _mm256_set1_epi16(static_cast<short>(r.magnitude))));
+}
+
 // Eight consecutive raw draws at a time: the states after each of them, and
 // their values reduced.
 class draw_block {
@@ -308,15 +316,15 @@ class draw_block {
       : states_(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(state)),
                                                     load_lanes(jumps.multiply.data() + 1)),
                                  load_lanes(jumps.add.data() + 1))),
-        magnitude_(_mm256_set1_epi32(static_cast<int>(r.magnitude))),
-        multiply_(_mm256_set1_epi32(static_cast<int>(r.multiply))),
-        shift_(_mm_cvtsi32_si128(static_cast<int>(r.shift))) {}
+        reduction_(r) {}
 
   // The values of the draws that leave `states`, reduced.
+  // Each raw value fills the low half of its 32-bit lane and the high half
+  // is 0, so the 16-bit reduction of the window, on both halves, leaves the
+  // high half 0 and costs no 32-bit multiply.
   [[nodiscard]] __m256i values_of(__m256i states) const noexcept {
-    const __m256i raw = _mm256_and_si256(_mm256_srli_epi32(states, 16), _mm256_set1_epi32(0x7FFF));
-    const __m256i quotient = _mm256_srl_epi32(_mm256_mullo_epi32(raw, multiply_), shift_);
-    return _mm256_sub_epi32(raw, _mm256_mullo_epi32(quotient, magnitude_));
+    return reduce_halves(_mm256_and_si256(_mm256_srli_epi32(states, 16), _mm256_set1_epi32(0x7FFF)),
+                         reduction_);
   }
 
   // The states `blocks` blocks of eight draws on (at most eight blocks), by
@@ -336,9 +344,7 @@ class draw_block {
 
  private:
   __m256i states_;
-  __m256i magnitude_;
-  __m256i multiply_;
-  __m128i shift_;
+  reduction reduction_;
 };
 
 // The state in lane `lane` of `states`.
@@ -425,16 +431,6 @@ std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcep
                << (32 * pair);
   }
   return ~outside;
-}
-
-// Sixteen draws in 16-bit lanes reduced with the high half of a 16-bit
-// product, as the 512-bit form.
-__m256i reduce_halves(__m256i raw, reduction r) noexcept {
-  const __m256i high = _mm256_mulhi_epu16(raw, _mm256_set1_epi16(static_cast<short>(r.multiply)));
-  const __m256i quotient =
-      _mm256_srl_epi16(high, _mm_cvtsi32_si128(r.shift > 16 ? static_cast<int>(r.shift) - 16 : 0));
-  return _mm256_sub_epi16(
-      raw, _mm256_mullo_epi16(quotient, _mm256_set1_epi16(static_cast<short>(r.magnitude))));
 }
 
 void refill(draw_window& window, std::uint32_t state) noexcept {
