@@ -340,12 +340,15 @@ void outcome_scorer::score(const population_store& population, case_states cases
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
   };
   // The recent rows first, without a branch per gene: the genes not found
-  // there are listed, and looked up in the cache after.
+  // there are listed, and looked up in the cache after. Every recent row is
+  // fetched ahead of the lookups of the chromosomes' points: a row met in
+  // the pass before may have left the first-level cache while breeding.
   int missed = 0;
   for (int g = 0; g < gene_total; ++g) {
     const gene_key key = keys_[static_cast<std::size_t>(g)];
     const recent_row& recent = recent_[recent_slot(key)];
     rows_[static_cast<std::size_t>(g)] = recent.row;
+    __builtin_prefetch(recent.row);
     missed_[static_cast<std::size_t>(missed)] = g;
     missed += recent.key == key && recent.row != nullptr ? 0 : 1;
   }
