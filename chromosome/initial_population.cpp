@@ -25,15 +25,15 @@ void draw_population_codes(random_generator& random, const experiment& e, popula
     random_run_between(random, 1, function_code_count, 0, roots);
     random_run_between(random, 1, code_count, 0, heads);
     random_run_between(random, function_code_count + 1, code_count, 0, tails);
-    int* out = codes.data() + block * block_rows * e.gene_length;
+    stored_code* out = codes.data() + block * block_rows * e.gene_length;
     for (int row = 0; row < block_rows; ++row) {
-      int* gene = out + row * e.gene_length;
-      gene[0] = roots[row];
+      stored_code* gene = out + row * e.gene_length;
+      gene[0] = static_cast<stored_code>(roots[row]);
       for (int p = 1; p < e.head; ++p) {
-        gene[p] = heads[row * (e.head - 1) + p - 1];
+        gene[p] = static_cast<stored_code>(heads[row * (e.head - 1) + p - 1]);
       }
       for (int p = e.head; p < e.gene_length; ++p) {
-        gene[p] = tails[row * e.tail + p - e.head];
+        gene[p] = static_cast<stored_code>(tails[row * e.tail + p - e.head]);
       }
     }
   }

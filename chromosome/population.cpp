@@ -12,49 +12,6 @@ namespace stackgep {
 
 namespace {
 
-STACKGEP_WIDE_VECTORS_BEGIN
-
-// Sixteen codes at a time, each looked up in a register-held table and
-// narrowed to a byte. Returns false, having written nothing, when some code
-// lies outside 1..code_count.
-bool rebuild_valid_symbols_wide(std::span<const int> codes, std::span<char> symbols) noexcept {
-  static_assert(code_count + 1 <= 16, "the code table fits one register");
-  // The codes after the last whole block of sixteen, none to fifteen of them,
-  // are read and written through a mask.
-  const int length = static_cast<int>(codes.size());
-  const int full_blocks = length / 16;
-  const auto tail_lanes = static_cast<__mmask16>((1u << (length % 16)) - 1u);
-  const __m512i one = _mm512_set1_epi32(1);
-  const __m512i last_valid = _mm512_set1_epi32(code_count - 1);
-  const int* from = codes.data();
-  __mmask16 invalid = 0;
-  for (int b = 0; b < full_blocks; ++b) {
-    const __m512i block = _mm512_loadu_si512(static_cast<const void*>(from + 16 * b));
-    invalid |= _mm512_cmpgt_epu32_mask(_mm512_sub_epi32(block, one), last_valid);
-  }
-  const __m512i tail = _mm512_maskz_loadu_epi32(tail_lanes, from + 16 * full_blocks);
-  invalid |= _mm512_mask_cmpgt_epu32_mask(tail_lanes, _mm512_sub_epi32(tail, one), last_valid);
-  if (invalid != 0) {
-    return false;
-  }
-  alignas(64) int table[16] = {};
-  for (int code = 0; code <= code_count; ++code) {
-    table[code] = static_cast<unsigned char>(symbol_by_code[static_cast<std::size_t>(code)]);
-  }
-  const __m512i by_code = _mm512_load_si512(static_cast<const void*>(table));
-  char* out = symbols.data();
-  for (int b = 0; b < full_blocks; ++b) {
-    const __m512i block = _mm512_loadu_si512(static_cast<const void*>(from + 16 * b));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * b),
-                     _mm512_cvtepi32_epi8(_mm512_permutexvar_epi32(block, by_code)));
-  }
-  _mm512_mask_cvtepi32_storeu_epi8(out + 16 * full_blocks, tail_lanes,
-                                   _mm512_permutexvar_epi32(tail, by_code));
-  return true;
-}
-
-STACKGEP_WIDE_VECTORS_END
-
 // The symbol of every code 0..15 as a byte, for a byte shuffle.
 struct alignas(16) symbol_bytes {
   std::array<char, 16> by_code{};
@@ -68,28 +25,64 @@ constexpr symbol_bytes symbols_by_code = [] {
   return table;
 }();
 
+STACKGEP_WIDE_VECTORS_BEGIN
+
+// Sixty-four codes at a time, each looked up by a byte shuffle of a table
+// held in every 128-bit lane; the codes after the last whole block through a
+// mask. Returns false, having written nothing, when some code lies outside
+// 1..code_count.
+bool rebuild_valid_symbols_wide(const_population_codes codes, std::span<char> symbols) noexcept {
+  const int length = static_cast<int>(codes.size());
+  const int full_blocks = length / 64;
+  const int rest = length % 64;
+  const __mmask64 tail_lanes = rest == 0 ? 0 : ~__mmask64{0} >> (64 - rest);
+  const __m512i one = _mm512_set1_epi8(1);
+  const __m512i last_valid = _mm512_set1_epi8(static_cast<char>(code_count - 1));
+  const stored_code* from = codes.data();
+  __mmask64 invalid = 0;
+  for (int b = 0; b < full_blocks; ++b) {
+    const __m512i block = _mm512_loadu_si512(static_cast<const void*>(from + 64 * b));
+    invalid |= _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(block, one), last_valid);
+  }
+  const __m512i tail = _mm512_maskz_loadu_epi8(tail_lanes, from + 64 * full_blocks);
+  invalid |= _mm512_mask_cmpgt_epu8_mask(tail_lanes, _mm512_sub_epi8(tail, one), last_valid);
+  if (invalid != 0) {
+    return false;
+  }
+  const __m512i by_code = _mm512_broadcast_i32x4(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(symbols_by_code.by_code.data())));
+  char* out = symbols.data();
+  for (int b = 0; b < full_blocks; ++b) {
+    const __m512i block = _mm512_loadu_si512(static_cast<const void*>(from + 64 * b));
+    _mm512_storeu_si512(static_cast<void*>(out + 64 * b), _mm512_shuffle_epi8(by_code, block));
+  }
+  _mm512_mask_storeu_epi8(out + 64 * full_blocks, tail_lanes, _mm512_shuffle_epi8(by_code, tail));
+  return true;
+}
+
+STACKGEP_WIDE_VECTORS_END
+
 STACKGEP_AVX2_VECTORS_BEGIN
 
-// Thirty-two codes at a time, checked, narrowed to bytes in order and looked
-// up by a byte shuffle; the codes after the last block of 32 one by one.
-// Returns false, having written nothing, when some code lies outside
-// 1..code_count.
-bool rebuild_valid_symbols_avx2(std::span<const int> codes, std::span<char> symbols) noexcept {
+// Thirty-two codes at a time, checked and looked up by a byte shuffle; the
+// codes after the last block of 32 one by one. Returns false, having written
+// nothing, when some code lies outside 1..code_count.
+bool rebuild_valid_symbols_avx2(const_population_codes codes, std::span<char> symbols) noexcept {
   const int length = static_cast<int>(codes.size());
   const int whole = length - length % 32;
-  const int* from = codes.data();
-  const __m256i one = _mm256_set1_epi32(1);
-  // The largest code - 1, taken as unsigned, so that a code of 0 or below
-  // counts as larger than every valid one.
+  const stored_code* from = codes.data();
+  const __m256i one = _mm256_set1_epi8(1);
+  // The largest code - 1, taken as unsigned, so that a code of 0 counts as
+  // larger than every valid one.
   __m256i largest = _mm256_setzero_si256();
-  for (int n = 0; n < whole; n += 8) {
-    largest = _mm256_max_epu32(
+  for (int n = 0; n < whole; n += 32) {
+    largest = _mm256_max_epu8(
         largest,
-        _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n)), one));
+        _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n)), one));
   }
-  const __m256i last_valid = _mm256_set1_epi32(code_count - 1);
-  const unsigned vector_invalid = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(
-                                      _mm256_min_epu32(largest, last_valid), largest))) ^
+  const __m256i last_valid = _mm256_set1_epi8(static_cast<char>(code_count - 1));
+  const unsigned vector_invalid = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+                                      _mm256_min_epu8(largest, last_valid), largest))) ^
                                   0xFFFFFFFFu;
   unsigned tail_invalid = 0;
   for (int n = whole; n < length; ++n) {
@@ -101,18 +94,11 @@ bool rebuild_valid_symbols_avx2(std::span<const int> codes, std::span<char> symb
   }
   const __m256i table = _mm256_broadcastsi128_si256(
       _mm_load_si128(reinterpret_cast<const __m128i*>(symbols_by_code.by_code.data())));
-  const __m256i byte_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   char* out = symbols.data();
   for (int n = 0; n < whole; n += 32) {
-    __m256i block[4];
-    for (int q = 0; q < 4; ++q) {
-      block[q] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n + 8 * q));
-    }
-    const __m256i bytes =
-        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(_mm256_packus_epi32(block[0], block[1]),
-                                                        _mm256_packus_epi32(block[2], block[3])),
-                                    byte_order);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm256_shuffle_epi8(table, bytes));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(out + n),
+        _mm256_shuffle_epi8(table, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n))));
   }
   for (int n = whole; n < length; ++n) {
     out[n] = symbols_by_code.by_code[static_cast<std::size_t>(from[n])];
@@ -124,7 +110,7 @@ STACKGEP_AVX2_VECTORS_END
 
 }  // namespace
 
-bool vector_symbols_of_valid_codes(vector_path path, std::span<const int> codes,
+bool vector_symbols_of_valid_codes(vector_path path, const_population_codes codes,
                                    std::span<char> symbols) noexcept {
   if (path == vector_path::avx512) {
     return rebuild_valid_symbols_wide(codes, symbols);
@@ -182,8 +168,10 @@ void population_store::rebuild_symbols() noexcept {
 void population_store::place_chromosome(int row, chromosome_symbols symbols) noexcept {
   const int first = row * chromosome_length_;
   for (int p = 0; p < chromosome_length_; ++p) {
-    code_of_symbol(symbols[p], codes_[first + p]);
-    symbol_of_code(codes_[first + p], symbols_[first + p]);
+    int code = codes_[first + p];
+    code_of_symbol(symbols[p], code);
+    codes_[first + p] = static_cast<stored_code>(code);
+    symbol_of_code(code, symbols_[first + p]);
   }
 }
 

@@ -1,10 +1,11 @@
 // The population store: every chromosome as the integer codes that the
-// genetic operators change and as the symbols that expression, evaluation
-// and the reports read. The symbols are made from the codes in one place,
+// genetic operators change (a byte each) and as the symbols that expression,
+// evaluation and the reports read. The symbols are made from the codes in one place,
 // whenever the codes change, so they never lag behind them. Its size is the
 // experiment's, allocated once.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -14,10 +15,16 @@
 
 namespace stackgep {
 
+// A code as the population stores it: codes run 0..code_count, so a byte
+// holds every one, and the operators copy and exchange a quarter of the
+// memory that ints would take.
+using stored_code = std::uint8_t;
+static_assert(code_count <= 255);
+
 // The codes of the whole population, position p of gene j of chromosome i
 // at experiment::population_index(i, j, p), as the operators change them.
-using population_codes = std::span<int>;
-using const_population_codes = std::span<const int>;
+using population_codes = std::span<stored_code>;
+using const_population_codes = std::span<const stored_code>;
 // The symbols of a chromosome, of a gene, of the population.
 using chromosome_symbols = std::span<const char>;
 using gene_symbols = std::span<const char>;
@@ -26,7 +33,7 @@ using gene_symbols = std::span<const char>;
 // `path` (avx2 or avx512, one the processor has); false, having written
 // nothing, when some code lies outside. The population store makes its
 // symbols here on a vector path.
-[[nodiscard]] bool vector_symbols_of_valid_codes(vector_path path, std::span<const int> codes,
+[[nodiscard]] bool vector_symbols_of_valid_codes(vector_path path, const_population_codes codes,
                                                  std::span<char> symbols) noexcept;
 
 class population_store {
@@ -74,7 +81,7 @@ class population_store {
 
   int gene_length_;
   int chromosome_length_;
-  std::vector<int> codes_;
+  std::vector<stored_code> codes_;
   std::vector<char> symbols_;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "chromosome/population.hpp"
 #include "settings/experiment.hpp"
 
 namespace stackgep {
@@ -22,11 +23,11 @@ struct breeding_areas {
   std::vector<int> spins;
   // The population as it was, which selection copies rows from; and the
   // population under construction when a first generation is refilled.
-  std::vector<int> population_copy;
+  std::vector<stored_code> population_copy;
   // The distinct chromosomes of a transposition or recombination, and one
   // chromosome's old row.
   std::vector<int> chosen;
-  std::vector<int> old_row;
+  std::vector<stored_code> old_row;
   // Mutation: the points, their positions and allowed codes, the codes
   // drawn, each position's mark of the stretch that last took it, and the
   // codes each position may take (one bit each).

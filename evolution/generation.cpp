@@ -44,7 +44,7 @@ void refill_first_generation(const generation_context& context) {
   const experiment& e = context.e;
   const fitness_scores& scores = context.scores;
   random_generator& random = context.random;
-  std::vector<int>& kept = context.areas.population_copy;
+  std::vector<stored_code>& kept = context.areas.population_copy;
   context.population.change_codes([&e, &scores, &random, &kept](population_codes codes) {
     int viable = 0;
     for (int i = 0; i < e.population; ++i) {

@@ -48,7 +48,7 @@ void mutate_points(random_generator& random, const experiment& e, population_cod
   int* drawn = areas.drawn.data();
   std::uint8_t* taken_in = areas.taken_in.data();
   const std::uint16_t* codes_of_position = areas.codes_of_position.data();
-  int* population = codes.data();
+  stored_code* population = codes.data();
   std::uint8_t stretch = areas.last_stretch;
   int first = 0;
   while (first < point_count) {
@@ -71,7 +71,7 @@ void mutate_points(random_generator& random, const experiment& e, population_cod
     draw_allowed(random, std::span<const unsigned>(allowed + first, stretch_length),
                  std::span<int>(drawn + first, stretch_length));
     for (int n = first; n < end; ++n) {
-      population[places[n]] = drawn[n];
+      population[places[n]] = static_cast<stored_code>(drawn[n]);
     }
     first = end;
   }

@@ -24,8 +24,10 @@ void recombine_one_point(draw_stream& draws, const experiment& e, population_cod
   const std::span<const int> partners = draw_partners(draws, e, e.one_point_pairs, areas);
   for (int k = 0; k < e.one_point_pairs; ++k) {
     const int point = draws.between(1, e.chromosome_length - 1);
-    int* a = codes.data() + e.population_index(partners[2 * static_cast<std::size_t>(k)], 0, 0);
-    int* b = codes.data() + e.population_index(partners[2 * static_cast<std::size_t>(k) + 1], 0, 0);
+    stored_code* a =
+        codes.data() + e.population_index(partners[2 * static_cast<std::size_t>(k)], 0, 0);
+    stored_code* b =
+        codes.data() + e.population_index(partners[2 * static_cast<std::size_t>(k) + 1], 0, 0);
     swap_short_runs<most_genes * most_gene_length>(a + point, b + point,
                                                    e.chromosome_length - point);
   }
@@ -36,8 +38,9 @@ void recombine_genes(draw_stream& draws, const experiment& e, population_codes c
   const std::span<const int> partners = draw_partners(draws, e, e.gene_recombination_pairs, areas);
   for (int k = 0; k < e.gene_recombination_pairs; ++k) {
     const int gene = draws.between(0, e.genes - 1);
-    int* a = codes.data() + e.population_index(partners[2 * static_cast<std::size_t>(k)], gene, 0);
-    int* b =
+    stored_code* a =
+        codes.data() + e.population_index(partners[2 * static_cast<std::size_t>(k)], gene, 0);
+    stored_code* b =
         codes.data() + e.population_index(partners[2 * static_cast<std::size_t>(k) + 1], gene, 0);
     swap_short_runs<most_gene_length>(a, b, e.gene_length);
   }

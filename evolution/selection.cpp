@@ -83,10 +83,11 @@ STACKGEP_WIDE_VECTORS_BEGIN
 // Every row a copy of the chromosome its spin selects, as chromosome_at
 // finds it: the wheel's bounds below a spin are counted sixteen at a time (the
 // wheel is padded with the largest int to a multiple of sixteen), and the
-// codes copied sixteen at a time, the last ones through a mask.
+// codes copied 64 at a time, the last ones through a mask.
 void select_rows_wide(const int* padded_wheel, int padded_length, int population, const int* spins,
-                      const int* old, int* rows, int length) noexcept {
-  const auto rest = static_cast<__mmask16>((1u << (length % 16)) - 1u);
+                      const stored_code* old, stored_code* rows, int length) noexcept {
+  const int rest = length % 64;
+  const __mmask64 rest_lanes = rest == 0 ? 0 : ~__mmask64{0} >> (64 - rest);
   for (int k = 0; k < population; ++k) {
     const __m512i spin = _mm512_set1_epi32(spins[k]);
     int below = 0;
@@ -94,14 +95,14 @@ void select_rows_wide(const int* padded_wheel, int padded_length, int population
       below += static_cast<int>(_mm_popcnt_u32(_mm512_cmplt_epi32_mask(
           _mm512_loadu_si512(static_cast<const void*>(padded_wheel + first)), spin)));
     }
-    const int* from = old + (below < population ? below : population - 1) * length;
-    int* to = rows + k * length;
+    const stored_code* from = old + (below < population ? below : population - 1) * length;
+    stored_code* to = rows + k * length;
     int n = 0;
-    for (; n + 16 <= length; n += 16) {
+    for (; n + 64 <= length; n += 64) {
       _mm512_storeu_si512(static_cast<void*>(to + n),
                           _mm512_loadu_si512(static_cast<const void*>(from + n)));
     }
-    _mm512_mask_storeu_epi32(to + n, rest, _mm512_maskz_loadu_epi32(rest, from + n));
+    _mm512_mask_storeu_epi8(to + n, rest_lanes, _mm512_maskz_loadu_epi8(rest_lanes, from + n));
   }
 }
 
@@ -109,11 +110,9 @@ STACKGEP_WIDE_VECTORS_END
 
 STACKGEP_AVX2_VECTORS_BEGIN
 
-// As select_rows_wide, eight bounds and eight codes at a time.
+// As select_rows_wide, eight bounds at a time; the rows are short copies.
 void select_rows_avx2(const int* padded_wheel, int padded_length, int population, const int* spins,
-                      const int* old, int* rows, int length) noexcept {
-  const __m256i rest =
-      _mm256_cmpgt_epi32(_mm256_set1_epi32(length % 8), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+                      const stored_code* old, stored_code* rows, int length) noexcept {
   for (int k = 0; k < population; ++k) {
     const __m256i spin = _mm256_set1_epi32(spins[k]);
     int below = 0;
@@ -123,14 +122,8 @@ void select_rows_avx2(const int* padded_wheel, int padded_length, int population
       below += static_cast<int>(_mm_popcnt_u32(static_cast<unsigned>(
           _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(spin, bounds))))));
     }
-    const int* from = old + (below < population ? below : population - 1) * length;
-    int* to = rows + k * length;
-    int n = 0;
-    for (; n + 8 <= length; n += 8) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n),
-                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n)));
-    }
-    _mm256_maskstore_epi32(to + n, rest, _mm256_maskload_epi32(from + n, rest));
+    copy_short_run(old + (below < population ? below : population - 1) * length, rows + k * length,
+                   length);
   }
 }
 
@@ -151,9 +144,9 @@ void select_by_roulette(const fitness_scores& scores, const generation_statistic
   // compiler knows.
   const int population = e.population;
   const int length = e.chromosome_length;
-  const int* old = areas.population_copy.data();
+  const stored_code* old = areas.population_copy.data();
   const int* spins = areas.spins.data();
-  int* rows = codes.data();
+  stored_code* rows = codes.data();
   if (path == vector_path::avx512 && population <= vector_counted_wheel) {
     select_rows_wide(areas.wheel.data(), static_cast<int>(areas.wheel.size()), population, spins,
                      old, rows, length);

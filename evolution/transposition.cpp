@@ -31,7 +31,7 @@ void transpose_chosen(draw_stream& draws, const experiment& e, population_codes 
 // old head right by its length; the last symbols of the head drop out. A
 // transposon longer than the head from `at` on is cut at the head's end.
 void insert_into_head(const_chromosome_codes old_row, chromosome_codes new_row, int head_end,
-                      int at, std::span<const int> inserted) noexcept {
+                      int at, const_chromosome_codes inserted) noexcept {
   const int length = std::min(static_cast<int>(inserted.size()), head_end - at);
   copy_short_run(old_row.data(), new_row.data(), static_cast<int>(old_row.size()));
   std::copy_n(inserted.begin(), length, new_row.begin() + at);

@@ -12,8 +12,8 @@
 
 namespace stackgep {
 
-using chromosome_codes = std::span<int>;
-using const_chromosome_codes = std::span<const int>;
+using chromosome_codes = std::span<stored_code>;
+using const_chromosome_codes = std::span<const stored_code>;
 
 // Fills `chosen` with distinct chromosome indices 0..population - 1 in the
 // order drawn; a repeated draw is dropped but still consumed.

@@ -1,34 +1,57 @@
 // Copying short runs whose length is known only at run time (a chromosome's
 // codes, a gene's symbols) without a call to the library's memmove: the run
 // is copied in pieces of 32 bytes, the last piece overlapping the one before
-// it, so nothing outside the run is read or written.
+// it; a run shorter than 32 bytes as two pieces of the largest of 16, 8, 4
+// bytes it holds, the second overlapping the first, or byte by byte below
+// four bytes. Nothing outside the run is read or written.
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace stackgep {
 
 // Copies from[0..count) to to[0..count); the two must not overlap.
 template <typename T>
 inline void copy_short_run(const T* from, T* to, int count) noexcept {
-  constexpr int piece = static_cast<int>(32 / sizeof(T));
-  static_assert(piece * sizeof(T) == 32, "a piece is a whole number of elements");
-  if (count < piece) {
-    std::copy_n(from, count, to);
+  static_assert(std::is_trivially_copyable_v<T> && 32 % sizeof(T) == 0,
+                "a piece is a whole number of elements");
+  if (count <= 0) {
     return;
   }
-  int first = 0;
-  for (; first + piece < count; first += piece) {
-    std::memcpy(to + first, from + first, 32);
+  const auto* in = reinterpret_cast<const unsigned char*>(from);
+  auto* out = reinterpret_cast<unsigned char*>(to);
+  const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
+  const auto two_pieces = [in, out, bytes](auto piece) {
+    std::memcpy(out, in, piece);
+    std::memcpy(out + bytes - piece, in + bytes - piece, piece);
+  };
+  if (bytes >= 32) {
+    std::size_t first = 0;
+    for (; first + 32 < bytes; first += 32) {
+      std::memcpy(out + first, in + first, 32);
+    }
+    std::memcpy(out + bytes - 32, in + bytes - 32, 32);
+  } else if (bytes >= 16) {
+    two_pieces(std::integral_constant<std::size_t, 16>{});
+  } else if (bytes >= 8) {
+    two_pieces(std::integral_constant<std::size_t, 8>{});
+  } else if (bytes >= 4) {
+    two_pieces(std::integral_constant<std::size_t, 4>{});
+  } else {
+    std::copy_n(in, bytes, out);
   }
-  std::memcpy(to + count - piece, from + count - piece, 32);
 }
 
 // Exchanges a[0..count) and b[0..count), which must not overlap, through a
 // buffer of `most` elements (count <= most) by three short copies.
 template <int most, typename T>
 inline void swap_short_runs(T* a, T* b, int count) noexcept {
+  // Holding count to the buffer also shows the compiler that no copy below
+  // passes its end.
+  count = std::min(count, most);
   T kept[most];
   copy_short_run(a, kept, count);
   copy_short_run(b, a, count);

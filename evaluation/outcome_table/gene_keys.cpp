@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/wide_vector_code.hpp"
 
@@ -124,20 +125,11 @@ static_assert(key_symbol_bits == 3 && short_gene * key_symbol_bits + key_length_
 
 STACKGEP_WIDE_VECTORS_BEGIN
 
-// The codes as bytes, saturated so that every code outside 0..255, negative
-// ones included, stays outside 0..8.
-void code_bytes_wide(const int* codes, int population_length, std::uint8_t* bytes) noexcept {
-  for (int b = 0; b < population_length / 16; ++b) {
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(bytes + 16 * b),
-        _mm512_cvtusepi32_epi8(_mm512_loadu_si512(static_cast<const void*>(codes + 16 * b))));
-  }
-  const int rest = population_length % 16;
-  const auto rest_lanes = static_cast<__mmask16>((1u << rest) - 1u);
-  _mm_mask_storeu_epi8(
-      bytes + population_length - rest, rest_lanes,
-      _mm512_maskz_cvtusepi32_epi8(
-          rest_lanes, _mm512_maskz_loadu_epi32(rest_lanes, codes + population_length - rest)));
+// The codes copied to the key maker's bytes, whose zeroed room after them
+// the last gathers read.
+void code_bytes_wide(const stored_code* codes, int population_length,
+                     std::uint8_t* bytes) noexcept {
+  std::memcpy(bytes, codes, static_cast<std::size_t>(population_length));
 }
 
 // The keys of sixteen genes at a time, one gene per lane, position by
@@ -145,7 +137,7 @@ void code_bytes_wide(const int* codes, int population_length, std::uint8_t* byte
 // outstanding, as expressed_key does. The symbol numbers of positions 0..9
 // and 10.. are packed in two 32-bit lanes and joined into the 64-bit key at
 // the end.
-void expressed_keys_wide(const int* codes, int gene_length, int gene_total, std::uint8_t* bytes,
+void expressed_keys_wide(const stored_code* codes, int gene_length, int gene_total, std::uint8_t* bytes,
                          gene_key* keys) noexcept {
   // The codes as bytes first; then four neighbouring codes of every gene of a
   // block come in one gather.
@@ -222,7 +214,7 @@ void expressed_keys_wide(const int* codes, int gene_length, int gene_total, std:
 // before it brought the running sum of arity - 1 to -1 (it falls by at most
 // one a position, so it cannot pass -1 unseen). The symbol numbers of the
 // positions read are packed three bits each by multiply-adds.
-void expressed_keys_short_wide(const int* codes, int gene_length, int gene_total,
+void expressed_keys_short_wide(const stored_code* codes, int gene_length, int gene_total,
                                std::uint8_t* bytes, gene_key* keys) noexcept {
   code_bytes_wide(codes, gene_length * gene_total, bytes);
   // Byte p of lane n takes position p of the n-th gene of the four; the
@@ -300,34 +292,27 @@ STACKGEP_WIDE_VECTORS_END
 STACKGEP_AVX2_VECTORS_BEGIN
 
 // The codes' columns as bytes (every code outside 0..code_count the last
-// column).
-void column_bytes_avx2(const int* codes, int population_length, std::uint8_t* bytes) noexcept {
-  const __m256i last_column = _mm256_set1_epi32(code_columns - 1);
-  // Thirty-two codes at a time made columns (every code outside 0..code_count
-  // the last one) and narrowed to bytes in order; the rest one by one.
-  const __m256i byte_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+// column), 32 at a time; the rest one by one.
+void column_bytes_avx2(const stored_code* codes, int population_length,
+                       std::uint8_t* bytes) noexcept {
+  constexpr auto last = static_cast<unsigned>(code_columns - 1);
+  const __m256i last_column = _mm256_set1_epi8(static_cast<char>(last));
   int n = 0;
   for (; n + 32 <= population_length; n += 32) {
-    __m256i columns[4];
-    for (int q = 0; q < 4; ++q) {
-      columns[q] = _mm256_min_epu32(
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + n + 8 * q)), last_column);
-    }
-    const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(columns[0], columns[1]),
-                                               _mm256_packus_epi32(columns[2], columns[3]));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + n),
-                        _mm256_permutevar8x32_epi32(packed, byte_order));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(bytes + n),
+        _mm256_min_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + n)),
+                        last_column));
   }
   for (; n < population_length; ++n) {
-    const auto code = static_cast<unsigned>(codes[n]);
-    constexpr auto last = static_cast<unsigned>(code_columns - 1);
+    const unsigned code = codes[n];
     bytes[n] = static_cast<std::uint8_t>(code < last ? code : last);
   }
 }
 
 // The keys of eight genes at a time, as expressed_keys_wide does with
 // sixteen. The bytes hold the codes' columns rather than the codes.
-void expressed_keys_avx2(const int* codes, int gene_length, int gene_total, std::uint8_t* bytes,
+void expressed_keys_avx2(const stored_code* codes, int gene_length, int gene_total, std::uint8_t* bytes,
                          gene_key* keys) noexcept {
   column_bytes_avx2(codes, gene_length * gene_total, bytes);
   // A shuffle's index reads only the low byte of each lane: the others have
@@ -411,7 +396,7 @@ void expressed_keys_avx2(const int* codes, int gene_length, int gene_total, std:
 // or all of them: the positions past the gene (the next gene's) are cut off
 // with the positions it does not read, when the packed symbol numbers are
 // cut to the length read.
-void expressed_keys_short_avx2(const int* codes, int gene_length, int gene_total,
+void expressed_keys_short_avx2(const stored_code* codes, int gene_length, int gene_total,
                                std::uint8_t* bytes, gene_key* keys) noexcept {
   column_bytes_avx2(codes, gene_length * gene_total, bytes);
   const __m256i arities = _mm256_broadcastsi128_si256(
@@ -466,7 +451,7 @@ STACKGEP_AVX2_VECTORS_END
 
 }  // namespace
 
-gene_key expressed_key(std::span<const int> codes) noexcept {
+gene_key expressed_key(const_population_codes codes) noexcept {
   // The positions are visited three at a time without an early exit and the
   // outstanding arguments come from tables, so the length of the expressed
   // part costs no unpredictable branch. A gene whose length is no multiple
@@ -505,7 +490,7 @@ gene_key_maker::gene_key_maker(const experiment& e, vector_path path)
       gene_total_(e.gene_total),
       bytes_(static_cast<std::size_t>(e.population_length + 64)) {}
 
-void gene_key_maker::make(std::span<const int> codes, std::span<gene_key> keys) noexcept {
+void gene_key_maker::make(const_population_codes codes, std::span<gene_key> keys) noexcept {
   if (path_ == vector_path::avx512 && gene_length_ <= short_gene) {
     expressed_keys_short_wide(codes.data(), gene_length_, gene_total_, bytes_.data(), keys.data());
     return;

@@ -25,7 +25,7 @@ static_assert(most_gene_length * key_symbol_bits + key_length_bits <= 64,
               "the longest gene of any experiment fits one 64-bit key");
 
 // The key of one gene's codes (all of them: the gene is codes.size() long).
-[[nodiscard]] gene_key expressed_key(std::span<const int> codes) noexcept;
+[[nodiscard]] gene_key expressed_key(const_population_codes codes) noexcept;
 
 // The keys of all the genes of a population, in gene order; with vectors
 // several genes at a time (short genes a gene to each 128-bit lane), equal to
@@ -36,7 +36,7 @@ class gene_key_maker {
   explicit gene_key_maker(const experiment& e, vector_path path = vectors_in_use());
 
   // `codes` holds the population's genes, `keys` one key per gene.
-  void make(std::span<const int> codes, std::span<gene_key> keys) noexcept;
+  void make(const_population_codes codes, std::span<gene_key> keys) noexcept;
 
  private:
   vector_path path_;

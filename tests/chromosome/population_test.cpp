@@ -78,19 +78,20 @@ TEST(population, every_vector_form_makes_the_symbols_of_valid_codes_and_declines
                       {270, 0, 0},
                       {270, 45, 9},
                       {270, 269, code_count + 1},
-                      {33, 32, -1},
-                      {810, 700, 1 << 20}};
+                      {33, 32, 255},
+                      {810, 700, 128},
+                      {810, 64, 16}};
   for (const vector_path path : processor_paths()) {
     if (path == vector_path::none) {
       continue;
     }
     for (const row& r : rows) {
-      std::vector<int> codes(static_cast<std::size_t>(r.length));
+      std::vector<stored_code> codes(static_cast<std::size_t>(r.length));
       for (int n = 0; n < r.length; ++n) {
-        codes[static_cast<std::size_t>(n)] = 1 + (n * 5 + n / 7) % code_count;
+        codes[static_cast<std::size_t>(n)] = static_cast<stored_code>(1 + (n * 5 + n / 7) % code_count);
       }
       if (r.stray_at >= 0) {
-        codes[static_cast<std::size_t>(r.stray_at)] = r.stray;
+        codes[static_cast<std::size_t>(r.stray_at)] = static_cast<stored_code>(r.stray);
       }
       std::vector<char> symbols(codes.size(), '?');
       const bool made = vector_symbols_of_valid_codes(path, codes, symbols);

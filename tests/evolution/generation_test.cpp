@@ -205,7 +205,7 @@ TEST_F(closing_generation, breeding_records_the_evaluated_best_then_runs_every_o
 
   // The breeding sequence replayed on copies, each operator that makes single
   // draws on a stream of its own.
-  std::vector<int> bred(before.codes().begin(), before.codes().end());
+  std::vector<stored_code> bred(before.codes().begin(), before.codes().end());
   random_generator replay(31);
   const fitness_scores scores = scores_of(values);
   breeding_areas areas(classic);

@@ -48,7 +48,7 @@ TEST(mutation, all_points_are_drawn_first_then_each_gets_a_different_code_in_ord
     for (std::uint32_t seed = 1; seed <= 10; ++seed) {
       SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << differing_settings(e));
       random_generator random(seed);
-      std::vector<int> codes(static_cast<std::size_t>(e.population_length));
+      std::vector<stored_code> codes(static_cast<std::size_t>(e.population_length));
       draw_population_codes(random, e, codes);
       breeding_areas areas(e);
 
@@ -57,18 +57,18 @@ TEST(mutation, all_points_are_drawn_first_then_each_gets_a_different_code_in_ord
       // twice. Two breedings on one set of areas: the second must not see the
       // marks of the first.
       random_generator replay = random;
-      std::vector<int> expected = codes;
+      std::vector<stored_code> expected = codes;
       for (int breeding = 0; breeding < 2; ++breeding) {
         std::vector<int> times_drawn(codes.size());
         for (const int point : draw_points(replay, e)) {
           repeated_points += ++times_drawn[point - 1] == 2 ? 1 : 0;
-          int& code = expected[point - 1];
+          stored_code& code = expected[point - 1];
           int drawn = code;
           while (drawn == code) {
             drawn = in_head(e, point - 1) ? random_between(replay, 1, 8, 0)
                                           : random_between(replay, 6, 8, 0);
           }
-          code = drawn;
+          code = static_cast<stored_code>(drawn);
         }
         mutate_points(random, e, codes, areas);
       }
@@ -85,9 +85,9 @@ TEST(mutation, tails_receive_only_terminals_and_a_point_never_keeps_its_code) {
   int roots_made_terminal = 0;
   for (std::uint32_t seed = 1; seed <= 50; ++seed) {
     random_generator random(seed);
-    std::vector<int> codes(static_cast<std::size_t>(e.population_length));
+    std::vector<stored_code> codes(static_cast<std::size_t>(e.population_length));
     draw_population_codes(random, e, codes);
-    const std::vector<int> before = codes;
+    const std::vector<stored_code> before = codes;
     random_generator points_only = random;
     std::vector<int> times_drawn(codes.size());
     for (const int point : draw_points(points_only, e)) {

@@ -19,13 +19,13 @@ using testing::seed_where;
 const experiment& classic = classic_experiment();
 constexpr int population_size = 30;
 
-// Recombination only moves codes, so every cell gets a value of its own here
-// (1000 + its population position): wherever a code ends up shows where it
-// came from.
-std::vector<int> tagged_codes(const experiment& e = classic) {
-  std::vector<int> codes(static_cast<std::size_t>(e.population_length));
+// Recombination only moves codes, so the cells get values that show where a
+// code came from: its population position modulo the prime 251, so that
+// cells sharing a value lie 251 apart, never at one position of two rows.
+std::vector<stored_code> tagged_codes(const experiment& e = classic) {
+  std::vector<stored_code> codes(static_cast<std::size_t>(e.population_length));
   for (int n = 0; n < e.population_length; ++n) {
-    codes[n] = 1000 + n;
+    codes[n] = static_cast<stored_code>(n % 251);
   }
   return codes;
 }
@@ -53,8 +53,8 @@ TEST(recombination, one_point_exchanges_every_position_from_the_crossover_point_
     draw_distinct(replay, population_size - 1, pair);
     EXPECT_EQ(random_between(replay, 1, 26, 0), r.point);
 
-    std::vector<int> codes = tagged_codes();
-    const std::vector<int> before = codes;
+    std::vector<stored_code> codes = tagged_codes();
+    const std::vector<stored_code> before = codes;
     breeding_areas areas(classic);
     with_draw_stream(random, [&codes, &areas](draw_stream& draws) {
       recombine_one_point(draws, classic, codes, areas);
@@ -90,14 +90,14 @@ TEST(recombination, one_point_pairs_draw_their_partners_first_then_a_point_each)
     random_generator replay = random;
     std::vector<int> partners(12);
     draw_distinct(replay, e.population - 1, partners);
-    std::vector<int> expected = tagged_codes(e);
+    std::vector<stored_code> expected = tagged_codes(e);
     for (int k = 0; k < 6; ++k) {
       const int point = random_between(replay, 1, e.chromosome_length - 1, 0);
-      int* a = expected.data() + e.population_index(partners[2 * k], 0, 0);
-      int* b = expected.data() + e.population_index(partners[2 * k + 1], 0, 0);
+      stored_code* a = expected.data() + e.population_index(partners[2 * k], 0, 0);
+      stored_code* b = expected.data() + e.population_index(partners[2 * k + 1], 0, 0);
       std::swap_ranges(a + point, a + e.chromosome_length, b + point);
     }
-    std::vector<int> codes = tagged_codes(e);
+    std::vector<stored_code> codes = tagged_codes(e);
     breeding_areas areas(e);
     with_draw_stream(random,
                      [&](draw_stream& draws) { recombine_one_point(draws, e, codes, areas); });
@@ -120,8 +120,8 @@ TEST(recombination, twenty_partners_are_drawn_first_and_each_pair_exchanges_one_
       ++genes_seen[gene];
     }
 
-    std::vector<int> codes = tagged_codes();
-    const std::vector<int> before = codes;
+    std::vector<stored_code> codes = tagged_codes();
+    const std::vector<stored_code> before = codes;
     breeding_areas areas(classic);
     with_draw_stream(random, [&codes, &areas](draw_stream& draws) {
       recombine_genes(draws, classic, codes, areas);
@@ -157,13 +157,13 @@ TEST(recombination, twenty_partners_are_drawn_first_and_each_pair_exchanges_one_
 TEST(recombination, copies_of_one_chromosome_stay_unchanged) {
   for (std::uint32_t seed = 1; seed <= 5; ++seed) {
     random_generator random(seed);
-    std::vector<int> codes(static_cast<std::size_t>(classic.population_length));
+    std::vector<stored_code> codes(static_cast<std::size_t>(classic.population_length));
     draw_population_codes(random, classic, codes);
     for (int k = 1; k < population_size; ++k) {
       std::copy_n(codes.begin(), classic.chromosome_length,
                   codes.begin() + classic.population_index(k, 0, 0));
     }
-    const std::vector<int> before = codes;
+    const std::vector<stored_code> before = codes;
     breeding_areas areas(classic);
     with_draw_stream(random, [&codes, &areas](draw_stream& draws) {
       recombine_one_point(draws, classic, codes, areas);

@@ -207,9 +207,9 @@ TEST(selection, every_row_becomes_a_copy_of_the_chromosome_its_spin_selected) {
     for (const row& r : rows) {
       SCOPED_TRACE(std::string(r.what) + ", " + std::string(vector_path_name(path)));
       random_generator random(41);
-      std::vector<int> codes(static_cast<std::size_t>(classic.population_length));
+      std::vector<stored_code> codes(static_cast<std::size_t>(classic.population_length));
       draw_population_codes(random, classic, codes);
-      const std::vector<int> before = codes;
+      const std::vector<stored_code> before = codes;
       const fitness_scores scores = scores_of(r.fitness_values);
       const generation_statistics statistics = compute_statistics(scores, classic);
 
@@ -261,9 +261,9 @@ TEST(selection, every_path_selects_as_chromosome_at_on_wheels_of_other_populatio
       SCOPED_TRACE("population " + std::to_string(population) + ", " +
                    std::string(vector_path_name(path)));
       random_generator random(43);
-      std::vector<int> codes(static_cast<std::size_t>(e.population_length));
+      std::vector<stored_code> codes(static_cast<std::size_t>(e.population_length));
       draw_population_codes(random, e, codes);
-      const std::vector<int> before = codes;
+      const std::vector<stored_code> before = codes;
       breeding_areas areas(e);
       select_by_roulette(scores, statistics, random, e, codes, areas, path);
       const std::span<const int> wheel(areas.wheel.data(), static_cast<std::size_t>(population));

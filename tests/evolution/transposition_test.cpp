@@ -21,7 +21,7 @@ using testing::seed_where;
 
 const experiment& classic = classic_experiment();
 
-using row_codes = std::vector<int>;
+using row_codes = std::vector<stored_code>;
 
 // Codes of a chromosome written as its genes separated by blanks ("A" as 4).
 row_codes codes_of(std::string_view genes) {
@@ -30,7 +30,7 @@ row_codes codes_of(std::string_view genes) {
     if (symbol != ' ') {
       int code = 0;
       EXPECT_TRUE(code_of_symbol(symbol, code)) << symbol;
-      codes.push_back(code);
+      codes.push_back(static_cast<stored_code>(code));
     }
   }
   return codes;
@@ -83,7 +83,9 @@ constexpr std::string_view base_row = "NCRuptupt RAutpuptu CCAppuutt";
 row_codes with_head(int gene, std::string_view head) {
   row_codes codes = codes_of(base_row);
   for (int p = 0; p < classic.head; ++p) {
-    code_of_symbol(head[p], codes[gene * classic.gene_length + p]);
+    int code = codes[gene * classic.gene_length + p];
+    code_of_symbol(head[p], code);
+    codes[gene * classic.gene_length + p] = static_cast<stored_code>(code);
   }
   return codes;
 }
@@ -304,11 +306,11 @@ TEST(transposition, population_operators_transpose_their_chosen_rows) {
         random_generator random(seed);
         population_store population(e);
         draw_population(random, e, population);
-        const std::vector<int> before(population.codes().begin(), population.codes().end());
+        const std::vector<stored_code> before(population.codes().begin(), population.codes().end());
         const auto length = static_cast<std::size_t>(e.chromosome_length);
 
         random_generator replay = random;
-        std::vector<int> expected = before;
+        std::vector<stored_code> expected = before;
         with_draw_stream(replay, [&](draw_stream& draws) {
           std::vector<int> chosen(static_cast<std::size_t>(e.*r.count));
           draw_distinct_chromosomes(draws, e.population, chosen);
@@ -318,7 +320,7 @@ TEST(transposition, population_operators_transpose_their_chosen_rows) {
           }
         });
 
-        std::vector<int> codes = before;
+        std::vector<stored_code> codes = before;
         breeding_areas areas(e);
         with_draw_stream(random, [&](draw_stream& draws) { r.transpose(draws, e, codes, areas); });
         EXPECT_EQ(codes, expected);

@@ -26,7 +26,9 @@ void set_genes(population_store& population, const experiment& e,
         const std::string_view gene = gene_of(e.gene_index(i, j));
         ASSERT_EQ(static_cast<int>(gene.size()), e.gene_length) << gene;
         for (int p = 0; p < e.gene_length; ++p) {
-          ASSERT_TRUE(code_of_symbol(gene[p], codes[e.population_index(i, j, p)])) << gene;
+          int code = 0;
+          ASSERT_TRUE(code_of_symbol(gene[p], code)) << gene;
+          codes[e.population_index(i, j, p)] = static_cast<stored_code>(code);
         }
       }
     }

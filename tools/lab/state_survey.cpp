@@ -131,12 +131,14 @@ state_survey survey_tables::survey(chromosome_symbols chromosome) {
   static const std::vector<state_group> groups = state_groups();
   cache_.make_room(genes_);
   std::vector<const gene_outcome_row*> rows(static_cast<std::size_t>(genes_));
-  std::vector<int> codes(static_cast<std::size_t>(gene_length_));
+  std::vector<stored_code> codes(static_cast<std::size_t>(gene_length_));
   for (int j = 0; j < genes_; ++j) {
     const gene_symbols gene = chromosome.subspan(static_cast<std::size_t>(j * gene_length_),
                                                  static_cast<std::size_t>(gene_length_));
     for (int p = 0; p < gene_length_; ++p) {
-      code_of_symbol(gene[static_cast<std::size_t>(p)], codes[static_cast<std::size_t>(p)]);
+      int code = 0;
+      code_of_symbol(gene[static_cast<std::size_t>(p)], code);
+      codes[static_cast<std::size_t>(p)] = static_cast<stored_code>(code);
     }
     gene_outcome_row& row = cache_.row_for(expressed_key(codes));
     for (const state_group& group : groups) {

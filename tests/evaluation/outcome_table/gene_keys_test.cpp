@@ -17,7 +17,7 @@ namespace {
 // The key by the plain walk: read symbols while arguments are outstanding,
 // three bits each of the symbol's place among the distinct symbols, then five
 // bits of length.
-gene_key key_by_walk(std::span<const int> codes) {
+gene_key key_by_walk(const_population_codes codes) {
   constexpr std::string_view numbered = distinct_symbols;
   const auto gene_length = static_cast<std::uint64_t>(codes.size());
   gene_key packed = 0;
@@ -32,20 +32,22 @@ gene_key key_by_walk(std::span<const int> codes) {
   return packed << 5 | length;
 }
 
-// Mostly codes 1..8; now and then one just outside them, or far outside a
-// byte either way.
-int mostly_valid_code(random_generator& random) {
-  constexpr std::array<int, 6> far = {255, 256, 300, 1 << 20, -1, -70000};
+// Mostly codes 1..8; now and then one just outside them (0, 9 to 11, 254,
+// 255), or one far from them whose low four bits or top bit a byte shuffle
+// would read as a valid one.
+stored_code mostly_valid_code(random_generator& random) {
+  constexpr std::array<int, 6> far = {255, 16, 100, 128, 200, 12};
   const int draw = random_between(random, 0, 99, 0);
   if (draw < 88) {
-    return 1 + draw % code_count;
+    return static_cast<stored_code>(1 + draw % code_count);
   }
-  return draw < 94 ? draw % 12 - 2 : far[static_cast<std::size_t>(draw - 94)];
+  return static_cast<stored_code>(draw < 94 ? (draw % 12 + 254) % 256
+                                            : far[static_cast<std::size_t>(draw - 94)]);
 }
 
-std::vector<int> mostly_valid_codes(random_generator& random, int length) {
-  std::vector<int> codes(static_cast<std::size_t>(length));
-  for (int& code : codes) {
+std::vector<stored_code> mostly_valid_codes(random_generator& random, int length) {
+  std::vector<stored_code> codes(static_cast<std::size_t>(length));
+  for (stored_code& code : codes) {
     code = mostly_valid_code(random);
   }
   return codes;
@@ -56,7 +58,7 @@ TEST(gene_keys, keys_equal_the_plain_walk_for_random_genes_with_stray_codes) {
   // Genes of heads 2 to 9: lengths 5 to 19, multiples of three and not.
   for (int head = 2; head <= most_head_length; ++head) {
     for (int n = 0; n < 5000; ++n) {
-      const std::vector<int> codes = mostly_valid_codes(random, 2 * head + 1);
+      const std::vector<stored_code> codes = mostly_valid_codes(random, 2 * head + 1);
       ASSERT_EQ(expressed_key(codes), key_by_walk(codes)) << "head " << head << ", gene " << n;
     }
   }
@@ -82,12 +84,12 @@ TEST(gene_keys, a_population_s_keys_equal_the_keys_gene_by_gene) {
       gene_key_maker maker(e, path);
       std::vector<gene_key> keys(static_cast<std::size_t>(e.gene_total));
       for (int n = 0; n < 100; ++n) {
-        const std::vector<int> codes = mostly_valid_codes(random, e.population_length);
+        const std::vector<stored_code> codes = mostly_valid_codes(random, e.population_length);
         maker.make(codes, keys);
         const auto length = static_cast<std::size_t>(e.gene_length);
         for (int g = 0; g < e.gene_total; ++g) {
           ASSERT_EQ(keys[static_cast<std::size_t>(g)],
-                    key_by_walk(std::span<const int>(codes).subspan(g * length, length)))
+                    key_by_walk(const_population_codes(codes).subspan(g * length, length)))
               << vector_path_name(path) << ", population " << n << ", gene " << g << ", "
               << differing_settings(e);
         }
@@ -99,8 +101,8 @@ TEST(gene_keys, a_population_s_keys_equal_the_keys_gene_by_gene) {
 TEST(gene_keys, the_key_holds_the_expressed_symbols_only) {
   struct row {
     const char* shows;
-    std::array<int, 9> a;
-    std::array<int, 9> b;
+    std::array<stored_code, 9> a;
+    std::array<stored_code, 9> b;
     bool same;
   };
   const row rows[] = {
