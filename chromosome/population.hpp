@@ -1,8 +1,8 @@
 // The population store: every chromosome as the integer codes that the
 // genetic operators change (a byte each) and as the symbols that expression,
-// evaluation and the reports read. The symbols are made from the codes in one place,
-// whenever the codes change, so they never lag behind them. Its size is the
-// experiment's, allocated once.
+// evaluation and the reports read. The symbols are made from the codes in
+// one place, whenever the codes change, so they never lag behind them. Its
+// size is the experiment's, allocated once.
 #pragma once
 
 #include <cstdint>

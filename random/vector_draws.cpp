@@ -474,15 +474,15 @@ window_bytes bytes_of(const std::uint16_t* reduced) noexcept {
   };
   // Packing works within 128-bit halves: the quarters come out in the order
   // 0, 2, 1, 3.
-  return window_bytes{
-      _mm256_permute4x64_epi64(_mm256_packus_epi16(load(0), load(16)), 0xD8),
-      _mm256_permute4x64_epi64(_mm256_packus_epi16(load(32), load(48)), 0xD8)};
+  return window_bytes{_mm256_permute4x64_epi64(_mm256_packus_epi16(load(0), load(16)), 0xD8),
+                      _mm256_permute4x64_epi64(_mm256_packus_epi16(load(32), load(48)), 0xD8)};
 }
 
 // The window's draws equal to `value`, one bit each.
 std::uint64_t drawn_as(const window_bytes& bytes, int value) noexcept {
   const __m256i v = _mm256_set1_epi8(static_cast<char>(value));
-  const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes.first, v)));
+  const auto low =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes.first, v)));
   const auto high =
       static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes.second, v)));
   return static_cast<std::uint64_t>(high) << 32 | low;

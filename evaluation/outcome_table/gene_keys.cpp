@@ -137,8 +137,8 @@ void code_bytes_wide(const stored_code* codes, int population_length,
 // outstanding, as expressed_key does. The symbol numbers of positions 0..9
 // and 10.. are packed in two 32-bit lanes and joined into the 64-bit key at
 // the end.
-void expressed_keys_wide(const stored_code* codes, int gene_length, int gene_total, std::uint8_t* bytes,
-                         gene_key* keys) noexcept {
+void expressed_keys_wide(const stored_code* codes, int gene_length, int gene_total,
+                         std::uint8_t* bytes, gene_key* keys) noexcept {
   // The codes as bytes first; then four neighbouring codes of every gene of a
   // block come in one gather.
   code_bytes_wide(codes, gene_length * gene_total, bytes);
@@ -312,8 +312,8 @@ void column_bytes_avx2(const stored_code* codes, int population_length,
 
 // The keys of eight genes at a time, as expressed_keys_wide does with
 // sixteen. The bytes hold the codes' columns rather than the codes.
-void expressed_keys_avx2(const stored_code* codes, int gene_length, int gene_total, std::uint8_t* bytes,
-                         gene_key* keys) noexcept {
+void expressed_keys_avx2(const stored_code* codes, int gene_length, int gene_total,
+                         std::uint8_t* bytes, gene_key* keys) noexcept {
   column_bytes_avx2(codes, gene_length * gene_total, bytes);
   // A shuffle's index reads only the low byte of each lane: the others have
   // their top bit set, which makes the shuffle write 0.

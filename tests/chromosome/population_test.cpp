@@ -88,7 +88,8 @@ TEST(population, every_vector_form_makes_the_symbols_of_valid_codes_and_declines
     for (const row& r : rows) {
       std::vector<stored_code> codes(static_cast<std::size_t>(r.length));
       for (int n = 0; n < r.length; ++n) {
-        codes[static_cast<std::size_t>(n)] = static_cast<stored_code>(1 + (n * 5 + n / 7) % code_count);
+        codes[static_cast<std::size_t>(n)] =
+            static_cast<stored_code>(1 + (n * 5 + n / 7) % code_count);
       }
       if (r.stray_at >= 0) {
         codes[static_cast<std::size_t>(r.stray_at)] = static_cast<stored_code>(r.stray);
