@@ -155,7 +155,7 @@ void population_points_wide(const population_store& population, int chromosomes,
 STACKGEP_WIDE_VECTORS_END
 
 // The cases' states padded with zeros to 64 bytes, and a byte of all ones in
-// each case's lane: made once per population, so that the 256-bit form loads
+// each case's lane: made once per population, so that the avx2 form loads
 // them whole, never right after storing them byte by byte.
 struct padded_cases {
   alignas(64) std::array<std::uint8_t, wide_case_limit> states{};
@@ -171,78 +171,88 @@ void pad_cases(case_states cases, padded_cases& padded) noexcept {
 
 STACKGEP_AVX2_VECTORS_BEGIN
 
-// Sixteen bytes held twice, in both 128-bit halves.
-__m256i doubled(const std::uint8_t* sixteen) noexcept {
-  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(sixteen)));
+// A 64-byte table as four 16-byte quarters, each but the first held as its
+// bytes XOR those of the quarter before.
+struct quarter_steps {
+  __m128i step[4];
+};
+
+quarter_steps steps_of(const std::uint8_t* table) noexcept {
+  quarter_steps steps;
+  __m128i before = _mm_setzero_si128();
+  for (int q = 0; q < 4; ++q) {
+    const __m128i quarter = _mm_load_si128(reinterpret_cast<const __m128i*>(table + 16 * q));
+    steps.step[q] = _mm_xor_si128(quarter, before);
+    before = quarter;
+  }
+  return steps;
 }
 
-// The bytes of a 64-byte table at sixteen indexes below 64, the indexes and
-// the result held in both halves. A byte shuffle reads the low four bits of
-// an index within each half: on the table's first 32 bytes it gives quarters
-// 0 and 1, on the last 32 quarters 2 and 3; bit 5 of the index chooses
-// between those, and bit 4 between the halves, exchanged.
-__m256i bytes_at(const std::uint8_t* table, __m256i indexes) noexcept {
-  const __m256i first =
-      _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(table)), indexes);
-  const __m256i last =
-      _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(table + 32)), indexes);
-  const __m256i even_odd = _mm256_blendv_epi8(first, last, _mm256_slli_epi16(indexes, 2));
-  const __m256i odd_even = _mm256_permute2x128_si256(even_odd, even_odd, 0x01);
-  // The low half takes the odd quarter where bit 4 is set, the high half the
-  // even quarter where it is clear.
-  const __m256i take_other = _mm256_xor_si256(
-      _mm256_slli_epi16(indexes, 3),
-      _mm256_setr_epi64x(0, 0, static_cast<long long>(~0ull), static_cast<long long>(~0ull)));
-  return _mm256_blendv_epi8(even_odd, odd_even, take_other);
+// The bytes of a table at sixteen indexes below 64. A byte shuffle reads a
+// quarter at the low four bits of each index, and writes 0 where the index
+// has its top bit set: an index less 16q is negative, and reads 0, below
+// quarter q. So an index in quarter Q reads the steps of quarters 0..Q, which
+// XOR to the bytes of quarter Q. Every shuffle and subtraction is independent
+// of the others, so a lookup waits on four single-cycle steps.
+__m128i bytes_at(const quarter_steps& table, __m128i indexes) noexcept {
+  const __m128i first_two =
+      _mm_xor_si128(_mm_shuffle_epi8(table.step[0], indexes),
+                    _mm_shuffle_epi8(table.step[1], _mm_sub_epi8(indexes, _mm_set1_epi8(16))));
+  const __m128i last_two =
+      _mm_xor_si128(_mm_shuffle_epi8(table.step[2], _mm_sub_epi8(indexes, _mm_set1_epi8(32))),
+                    _mm_shuffle_epi8(table.step[3], _mm_sub_epi8(indexes, _mm_set1_epi8(48))));
+  return _mm_xor_si128(first_two, last_two);
 }
 
-// As chromosome_points, sixteen cases in the byte lanes of each half of a
-// 256-bit register (both halves alike), in `parts` registers. Lanes past the
-// last case hold 0 and are cleared after every lookup, so they never read as
-// unknown. The number of registers is a constant, so that the states stay in
-// registers.
+// As chromosome_points, sixteen cases in the byte lanes of each of `parts`
+// 128-bit registers. Lanes past the last case hold 0 and are cleared after
+// every lookup, so they never read as unknown. The number of registers is a
+// constant, so that the states stay in registers.
 template <int parts>
 int chromosome_points_avx2(const population_store& population, int k, int genes,
                            gene_outcome_row* const* rows, case_states cases,
                            const padded_cases& padded, int iteration_limit) noexcept {
   constexpr int lanes = 16;
   const int case_count = static_cast<int>(cases.size());
-  __m256i states[parts];
-  __m256i case_lanes[parts];
+  __m128i states[parts];
+  __m128i case_lanes[parts];
   for (int p = 0; p < parts; ++p) {
-    states[p] = doubled(padded.states.data() + lanes * p);
-    case_lanes[p] = doubled(padded.in_use.data() + lanes * p);
+    states[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(padded.states.data() + lanes * p));
+    case_lanes[p] =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(padded.in_use.data() + lanes * p));
   }
-  const __m256i unknown_bit = _mm256_set1_epi8(0x40);
-  __m256i next[parts];
+  const __m128i unknown_bit = _mm_set1_epi8(0x40);
+  __m128i next[parts];
   for (int j = 0; j < genes; ++j) {
     gene_outcome_row& row = *rows[j];
-    __m256i seen = _mm256_setzero_si256();
+    quarter_steps table = steps_of(row.next.data());
+    __m128i seen = _mm_setzero_si128();
     for (int p = 0; p < parts; ++p) {
-      next[p] = _mm256_and_si256(bytes_at(row.next.data(), states[p]), case_lanes[p]);
-      seen = _mm256_or_si256(seen, next[p]);
+      next[p] = _mm_and_si128(bytes_at(table, states[p]), case_lanes[p]);
+      seen = _mm_or_si128(seen, next[p]);
     }
-    if (_mm256_testz_si256(seen, unknown_bit) == 0) {
+    if (_mm_testz_si128(seen, unknown_bit) == 0) {
       alignas(16) std::uint8_t known[wide_case_limit];
       for (int p = 0; p < parts; ++p) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(known + lanes * p),
-                        _mm256_castsi256_si128(states[p]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(known + lanes * p), states[p]);
       }
       fill_gene_row(population, k, j, row, case_states(known, static_cast<std::size_t>(case_count)),
                     iteration_limit);
+      table = steps_of(row.next.data());
       for (int p = 0; p < parts; ++p) {
-        next[p] = _mm256_and_si256(bytes_at(row.next.data(), states[p]), case_lanes[p]);
+        next[p] = _mm_and_si128(bytes_at(table, states[p]), case_lanes[p]);
       }
     }
     for (int p = 0; p < parts; ++p) {
       states[p] = next[p];
     }
   }
+  const quarter_steps points = steps_of(points_as_bytes().points.data());
   __m128i sums = _mm_setzero_si128();
   for (int p = 0; p < parts; ++p) {
-    const __m256i points =
-        _mm256_and_si256(bytes_at(points_as_bytes().points.data(), states[p]), case_lanes[p]);
-    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm256_castsi256_si128(points), _mm_setzero_si128()));
+    sums =
+        _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(bytes_at(points, states[p]), case_lanes[p]),
+                                         _mm_setzero_si128()));
   }
   return _mm_cvtsi128_si32(sums) + _mm_extract_epi32(sums, 2);
 }
