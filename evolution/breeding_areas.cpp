@@ -1,7 +1,6 @@
 #include "evolution/breeding_areas.hpp"
 
 #include <algorithm>
-#include <limits>
 
 #include "chromosome/alphabet.hpp"
 
@@ -9,8 +8,7 @@ namespace stackgep {
 
 breeding_areas::breeding_areas(const experiment& e)
     : shares(static_cast<std::size_t>(e.population)),
-      wheel(static_cast<std::size_t>((e.population + wheel_piece - 1) / wheel_piece * wheel_piece),
-            std::numeric_limits<int>::max()),
+      wheel(static_cast<std::size_t>(e.population)),
       spins(static_cast<std::size_t>(e.population)),
       population_copy(static_cast<std::size_t>(e.population_length)),
       chosen(static_cast<std::size_t>(

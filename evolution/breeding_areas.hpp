@@ -14,10 +14,7 @@ struct breeding_areas {
   explicit breeding_areas(const experiment& e);
 
   // Roulette selection: each chromosome's share, the wheel's bounds and a
-  // spin per row. The wheel has room for a multiple of sixteen bounds; those
-  // after the population's are the largest int, which no spin exceeds, so
-  // that bounds below a spin can be counted sixteen at a time.
-  static constexpr int wheel_piece = 16;
+  // spin per row.
   std::vector<double> shares;
   std::vector<int> wheel;
   std::vector<int> spins;

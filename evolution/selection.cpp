@@ -13,9 +13,9 @@ namespace {
 // Wheels of at most this many chromosomes count the bounds below a spin;
 // larger ones bisect.
 constexpr int counted_wheel = 64;
-// The vector forms count sixteen or eight bounds at a time, which costs less
-// than a bisection's unforeseeable branches on wheels of up to this many
-// chromosomes.
+// The vector forms compare each bound with sixteen or eight spins at a time,
+// which costs less than a bisection's unforeseeable branches on wheels of up
+// to this many chromosomes.
 constexpr int vector_counted_wheel = 512;
 
 }  // namespace
@@ -81,28 +81,38 @@ namespace {
 STACKGEP_WIDE_VECTORS_BEGIN
 
 // Every row a copy of the chromosome its spin selects, as chromosome_at
-// finds it: the wheel's bounds below a spin are counted sixteen at a time (the
-// wheel is padded with the largest int to a multiple of sixteen), and the
-// codes copied 64 at a time, the last ones through a mask.
-void select_rows_wide(const int* padded_wheel, int padded_length, int population, const int* spins,
-                      const stored_code* old, stored_code* rows, int length) noexcept {
+// finds it: the spins are taken sixteen at a time, each of the wheel's bounds
+// compared with sixteen spins at once, and each spin counts the bounds below
+// it, a step that waits only on one addition. The codes are copied 64 at a
+// time, the last ones through a mask.
+void select_rows_wide(const int* wheel, int population, const int* spins, const stored_code* old,
+                      stored_code* rows, int length) noexcept {
   const int rest = length % 64;
   const __mmask64 rest_lanes = rest == 0 ? 0 : ~__mmask64{0} >> (64 - rest);
-  for (int k = 0; k < population; ++k) {
-    const __m512i spin = _mm512_set1_epi32(spins[k]);
-    int below = 0;
-    for (int first = 0; first < padded_length; first += 16) {
-      below += static_cast<int>(_mm_popcnt_u32(_mm512_cmplt_epi32_mask(
-          _mm512_loadu_si512(static_cast<const void*>(padded_wheel + first)), spin)));
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i one = _mm512_set1_epi32(1);
+  const __m512i last = _mm512_set1_epi32(population - 1);
+  for (int first = 0; first < population; first += 16) {
+    const __mmask16 in_use = _mm512_cmplt_epi32_mask(lanes, _mm512_set1_epi32(population - first));
+    const __m512i spin = _mm512_maskz_loadu_epi32(in_use, spins + first);
+    __m512i below = _mm512_setzero_si512();
+    for (int b = 0; b < population; ++b) {
+      below = _mm512_mask_add_epi32(
+          below, _mm512_cmpgt_epi32_mask(spin, _mm512_set1_epi32(wheel[b])), below, one);
     }
-    const stored_code* from = old + (below < population ? below : population - 1) * length;
-    stored_code* to = rows + k * length;
-    int n = 0;
-    for (; n + 64 <= length; n += 64) {
-      _mm512_storeu_si512(static_cast<void*>(to + n),
-                          _mm512_loadu_si512(static_cast<const void*>(from + n)));
+    alignas(64) int selected[16];
+    _mm512_store_si512(static_cast<void*>(selected), _mm512_min_epi32(below, last));
+    const int end = std::min(16, population - first);
+    for (int n = 0; n < end; ++n) {
+      const stored_code* from = old + selected[n] * length;
+      stored_code* to = rows + (first + n) * length;
+      int c = 0;
+      for (; c + 64 <= length; c += 64) {
+        _mm512_storeu_si512(static_cast<void*>(to + c),
+                            _mm512_loadu_si512(static_cast<const void*>(from + c)));
+      }
+      _mm512_mask_storeu_epi8(to + c, rest_lanes, _mm512_maskz_loadu_epi8(rest_lanes, from + c));
     }
-    _mm512_mask_storeu_epi8(to + n, rest_lanes, _mm512_maskz_loadu_epi8(rest_lanes, from + n));
   }
 }
 
@@ -110,20 +120,27 @@ STACKGEP_WIDE_VECTORS_END
 
 STACKGEP_AVX2_VECTORS_BEGIN
 
-// As select_rows_wide, eight bounds at a time; the rows are short copies.
-void select_rows_avx2(const int* padded_wheel, int padded_length, int population, const int* spins,
-                      const stored_code* old, stored_code* rows, int length) noexcept {
-  for (int k = 0; k < population; ++k) {
-    const __m256i spin = _mm256_set1_epi32(spins[k]);
-    int below = 0;
-    for (int first = 0; first < padded_length; first += 8) {
-      const __m256i bounds =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded_wheel + first));
-      below += static_cast<int>(_mm_popcnt_u32(static_cast<unsigned>(
-          _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(spin, bounds))))));
+// As select_rows_wide, with the spins eight at a time: each of the wheel's
+// bounds is compared with eight spins at once, and each spin counts the
+// bounds below it, a step that waits only on one subtraction. The rows are
+// short copies.
+void select_rows_avx2(const int* wheel, int population, const int* spins, const stored_code* old,
+                      stored_code* rows, int length) noexcept {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i last = _mm256_set1_epi32(population - 1);
+  for (int first = 0; first < population; first += 8) {
+    const __m256i in_use = _mm256_cmpgt_epi32(_mm256_set1_epi32(population - first), lanes);
+    const __m256i spin = _mm256_maskload_epi32(spins + first, in_use);
+    __m256i below = _mm256_setzero_si256();
+    for (int b = 0; b < population; ++b) {
+      below = _mm256_sub_epi32(below, _mm256_cmpgt_epi32(spin, _mm256_set1_epi32(wheel[b])));
     }
-    copy_short_run(old + (below < population ? below : population - 1) * length, rows + k * length,
-                   length);
+    alignas(32) int selected[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(selected), _mm256_min_epi32(below, last));
+    const int end = std::min(8, population - first);
+    for (int n = 0; n < end; ++n) {
+      copy_short_run(old + selected[n] * length, rows + (first + n) * length, length);
+    }
   }
 }
 
@@ -148,13 +165,11 @@ void select_by_roulette(const fitness_scores& scores, const generation_statistic
   const int* spins = areas.spins.data();
   stored_code* rows = codes.data();
   if (path == vector_path::avx512 && population <= vector_counted_wheel) {
-    select_rows_wide(areas.wheel.data(), static_cast<int>(areas.wheel.size()), population, spins,
-                     old, rows, length);
+    select_rows_wide(areas.wheel.data(), population, spins, old, rows, length);
     return;
   }
   if (path == vector_path::avx2 && population <= vector_counted_wheel) {
-    select_rows_avx2(areas.wheel.data(), static_cast<int>(areas.wheel.size()), population, spins,
-                     old, rows, length);
+    select_rows_avx2(areas.wheel.data(), population, spins, old, rows, length);
     return;
   }
   for (int k = 0; k < population; ++k) {

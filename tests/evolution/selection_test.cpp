@@ -241,8 +241,8 @@ TEST(selection, every_row_becomes_a_copy_of_the_chromosome_its_spin_selected) {
   }
 }
 
-// Populations of other sizes, where the vector forms count more bounds
-// than the one-at-a-time form does and the largest bisect: every path gives
+// Populations of other sizes, where the vector forms end on a part group of
+// spins and the largest bisect: every path gives
 // every row the chromosome chromosome_at finds for its spin.
 TEST(selection, every_path_selects_as_chromosome_at_on_wheels_of_other_populations) {
   for (const int population : {65, 100, 333, 512, 513}) {
