@@ -257,12 +257,98 @@ int chromosome_points_avx2(const population_store& population, int k, int genes,
   return _mm_cvtsi128_si32(sums) + _mm_extract_epi32(sums, 2);
 }
 
-// Every chromosome's points by chromosome_points_avx2, into `sums`.
+// Two 64-byte tables held as quarter_steps holds one, the first's in the low
+// 128-bit halves and the second's in the high halves.
+struct paired_steps {
+  __m256i step[4];
+};
+
+paired_steps steps_of(const std::uint8_t* low, const std::uint8_t* high) noexcept {
+  paired_steps steps;
+  __m256i before = _mm256_setzero_si256();
+  for (int q = 0; q < 4; ++q) {
+    const __m256i quarter = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(low + 16 * q))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(high + 16 * q)), 1);
+    steps.step[q] = _mm256_xor_si256(quarter, before);
+    before = quarter;
+  }
+  return steps;
+}
+
+// As bytes_at above, in each 128-bit half from that half's table.
+__m256i bytes_at(const paired_steps& table, __m256i indexes) noexcept {
+  const __m256i first_two = _mm256_xor_si256(
+      _mm256_shuffle_epi8(table.step[0], indexes),
+      _mm256_shuffle_epi8(table.step[1], _mm256_sub_epi8(indexes, _mm256_set1_epi8(16))));
+  const __m256i last_two = _mm256_xor_si256(
+      _mm256_shuffle_epi8(table.step[2], _mm256_sub_epi8(indexes, _mm256_set1_epi8(32))),
+      _mm256_shuffle_epi8(table.step[3], _mm256_sub_epi8(indexes, _mm256_set1_epi8(48))));
+  return _mm256_xor_si256(first_two, last_two);
+}
+
+// As chromosome_points_avx2<1> for chromosomes k and k + 1 at once, the
+// first's cases in the low 128-bit half of a register and the second's in
+// the high half: their points into sums[0] and sums[1]. A half with an
+// unknown outcome has its gene's row filled, and the lookup is made again;
+// the two genes may share a row, which one fill may complete for both.
+void chromosome_pair_points_avx2(const population_store& population, int k, int genes,
+                                 gene_outcome_row* const* rows, case_states cases,
+                                 const padded_cases& padded, int iteration_limit,
+                                 int* sums) noexcept {
+  constexpr int lanes = 16;
+  const int case_count = static_cast<int>(cases.size());
+  __m256i states = _mm256_broadcastsi128_si256(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(padded.states.data())));
+  const __m256i case_lanes = _mm256_broadcastsi128_si256(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(padded.in_use.data())));
+  // Bit 6 of each outcome moved to the top, where a byte mask reads it.
+  const auto unknown_lanes = [](__m256i outcomes) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_slli_epi16(outcomes, 1)));
+  };
+  for (int j = 0; j < genes; ++j) {
+    gene_outcome_row* const pair[2] = {rows[j], rows[genes + j]};
+    __m256i next = _mm256_and_si256(
+        bytes_at(steps_of(pair[0]->next.data(), pair[1]->next.data()), states), case_lanes);
+    unsigned unknown = unknown_lanes(next);
+    if (unknown != 0) {
+      alignas(32) std::uint8_t known[2 * lanes];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(known), states);
+      for (int half = 0; half < 2; ++half) {
+        if ((unknown >> (lanes * half) & 0xFFFFu) != 0) {
+          fill_gene_row(population, k + half, j, *pair[half],
+                        case_states(known + lanes * half, static_cast<std::size_t>(case_count)),
+                        iteration_limit);
+          next = _mm256_and_si256(
+              bytes_at(steps_of(pair[0]->next.data(), pair[1]->next.data()), states), case_lanes);
+          unknown = unknown_lanes(next);
+        }
+      }
+    }
+    states = next;
+  }
+  const std::uint8_t* points = points_as_bytes().points.data();
+  const __m256i sums4 =
+      _mm256_sad_epu8(_mm256_and_si256(bytes_at(steps_of(points, points), states), case_lanes),
+                      _mm256_setzero_si256());
+  sums[0] = _mm256_extract_epi32(sums4, 0) + _mm256_extract_epi32(sums4, 2);
+  sums[1] = _mm256_extract_epi32(sums4, 4) + _mm256_extract_epi32(sums4, 6);
+}
+
+// Every chromosome's points by chromosome_points_avx2, into `sums`; with up
+// to sixteen cases, two chromosomes at a time.
 template <int parts>
 void population_points_avx2(const population_store& population, int chromosomes, int genes,
                             gene_outcome_row* const* rows, case_states cases,
                             const padded_cases& padded, int iteration_limit, int* sums) noexcept {
-  for (int k = 0; k < chromosomes; ++k) {
+  int k = 0;
+  if constexpr (parts == 1) {
+    for (; k + 2 <= chromosomes; k += 2) {
+      chromosome_pair_points_avx2(population, k, genes, rows + k * genes, cases, padded,
+                                  iteration_limit, sums + k);
+    }
+  }
+  for (; k < chromosomes; ++k) {
     sums[k] = chromosome_points_avx2<parts>(population, k, genes, rows + k * genes, cases, padded,
                                             iteration_limit);
   }

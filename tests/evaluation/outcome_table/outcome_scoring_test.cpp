@@ -49,7 +49,8 @@ fitness_scores interpreted_scores(const experiment& e, const population_store& p
 
 // Scores populations both ways: by running the interpreter on every chromosome
 // and case, and through the outcome cache; in the classic experiment and in
-// others whose shapes take the vector paths' other sizes (more cases than
+// others whose shapes take the vector paths' other sizes (a full register of
+// sixteen cases with an odd chromosome left after the pairs, more cases than
 // sixteen, than 32, than 48, than 64) and the scalar paths.
 TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_on_every_case) {
   struct shape {
@@ -60,8 +61,8 @@ TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_
     int iteration_limit;
   };
   const shape shapes[] = {
-      {30, 3, 4, 9, 20}, {12, 1, 2, 20, 20}, {16, 2, 5, 39, 20},
-      {40, 5, 8, 63, 5}, {20, 2, 6, 70, 20},
+      {30, 3, 4, 9, 20},  {31, 2, 3, 15, 20}, {12, 1, 2, 20, 20},
+      {16, 2, 5, 39, 20}, {40, 5, 8, 63, 5},  {20, 2, 6, 70, 20},
   };
   random_generator random(4242);
   std::mt19937 rng(99);
