@@ -204,6 +204,7 @@ void refill(draw_window& window, std::uint32_t state) noexcept {
   }
   window.before = state;
   window.next = 0;
+  window.seen_class = -1;
 }
 
 // The window's 64 draws as bytes, values beyond 255 saturated to 255, which
@@ -459,6 +460,7 @@ void refill(draw_window& window, std::uint32_t state) noexcept {
   }
   window.before = state;
   window.next = 0;
+  window.seen_class = -1;
 }
 
 // The window's 64 draws as bytes in two registers, values beyond 255

@@ -43,6 +43,15 @@ struct draw_window {
 
   alignas(64) std::array<std::uint32_t, size> states;
   alignas(64) std::array<std::array<std::uint16_t, size>, classes> reduced;
+  // For the small runs of different values: the window's draws equal to each
+  // value 0..values_seen in magnitude class seen_class, a bit each. Worked out
+  // by the first run that asks for them and kept until the next refill, so
+  // that the runs sharing a window look for their values once.
+  static constexpr int seen_values = 16;
+  alignas(64) std::array<std::uint64_t, seen_values> drawn_as;
+  int seen_class;  // -1 when none are worked out for this window's draws
+  int values_seen;
+
   std::uint32_t before;  // the state before the first draw of the window
   int next;              // the first draw not yet consumed
   vector_path path;      // whose forms fill and read the window

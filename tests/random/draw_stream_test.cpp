@@ -46,6 +46,25 @@ void stream_step(draw_stream& draws, const step& s, std::vector<int>& out) {
   out.insert(out.end(), values.begin(), values.end());
 }
 
+// The script's draws on one stream against the plain definition: the same
+// values, and the generator left at the same state.
+void expect_plain_draws(std::uint32_t seed, const std::vector<step>& script) {
+  random_generator plain(seed);
+  std::vector<int> expected;
+  for (const step& s : script) {
+    plain_step(plain, s, expected);
+  }
+  random_generator random(seed);
+  std::vector<int> drawn;
+  with_draw_stream(random, [&script, &drawn](draw_stream& draws) {
+    for (const step& s : script) {
+      stream_step(draws, s, drawn);
+    }
+  });
+  ASSERT_EQ(drawn, expected) << "seed " << seed << ", " << script.size() << " steps";
+  ASSERT_EQ(random.state(), plain.state()) << "seed " << seed << ", " << script.size() << " steps";
+}
+
 TEST(draw_stream, a_stream_makes_the_draws_of_its_steps_one_by_one) {
   // The kinds of draw the operators and the cases make, from ranges that
   // most draws pass to ranges that one in fifty passes, across every
@@ -62,21 +81,22 @@ TEST(draw_stream, a_stream_makes_the_draws_of_its_steps_one_by_one) {
       for (int n = 0; n < length; ++n) {
         script.push_back(kinds[(n * 7 + static_cast<int>(seed % 5)) % kind_count]);
       }
-      random_generator plain(seed);
-      std::vector<int> expected;
-      for (const step& s : script) {
-        plain_step(plain, s, expected);
-      }
-      random_generator random(seed);
-      std::vector<int> drawn;
-      with_draw_stream(random, [&script, &drawn](draw_stream& draws) {
-        for (const step& s : script) {
-          stream_step(draws, s, drawn);
-        }
-      });
-      ASSERT_EQ(drawn, expected) << "seed " << seed << ", " << length << " steps";
-      ASSERT_EQ(random.state(), plain.state()) << "seed " << seed << ", " << length << " steps";
+      expect_plain_draws(seed, script);
     }
+  }
+}
+
+TEST(draw_stream, short_runs_of_different_values_in_turn_share_a_window) {
+  // Runs of a few values each, so that several fall in one window: ranges
+  // reduced modulo 10 and modulo 100 in turn, wider and narrower ones.
+  const std::vector<step> script = {{0, 12, 2}, {0, 8, 2}, {0, 15, 3}, {0, 9, 2}, {0, 5, 2},
+                                    {0, 12, 1}, {1, 9, 0}, {0, 3, 2},  {0, 8, 3}, {0, 14, 2}};
+  for (const std::uint32_t seed : {0u, 1u, 7u, 12345u, 0xFFFFFFFFu}) {
+    std::vector<step> repeated;
+    for (int n = 0; n < 30; ++n) {
+      repeated.insert(repeated.end(), script.begin(), script.end());
+    }
+    expect_plain_draws(seed, repeated);
   }
 }
 
