@@ -89,9 +89,14 @@ void update_sensors(world& w) noexcept {
 
 world make_world(const stack_cells& stack) noexcept {
   world w;
-  w.stack = stack;
-  update_sensors(w);
+  reset_world(w, stack);
   return w;
+}
+
+void reset_world(world& w, const stack_cells& stack) noexcept {
+  w.stack = stack;
+  w.moves = 0;
+  update_sensors(w);
 }
 
 stack_cells stack_of(std::string_view letters) noexcept {

@@ -45,6 +45,11 @@ void update_sensors(world& w) noexcept;
 // A world on the given stack, sensors set.
 [[nodiscard]] world make_world(const stack_cells& stack) noexcept;
 
+// Makes `w` the world on the given stack, as make_world does, where it lies:
+// a world returned by value is read back whole right after its sensors are
+// stored byte by byte, and that read waits for the stores to reach memory.
+void reset_world(world& w, const stack_cells& stack) noexcept;
+
 // A stack from bottom-first letters, "#" above them.
 [[nodiscard]] stack_cells stack_of(std::string_view letters) noexcept;
 
