@@ -181,6 +181,19 @@ std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcep
          _mm512_test_epi16_mask(window.low_bits, set);
 }
 
+// Reduces the window's raw values, draws 0..31 in `low` and 32..63 in
+// `high`, in the classes from..to - 1.
+void reduce_window(draw_window& window, __m512i low, __m512i high, int from, int to) noexcept {
+  for (int c = 0; c < draw_window::classes; ++c) {
+    if (c >= from && c < to) {
+      const reduction r = reductions[static_cast<std::size_t>(c)];
+      std::uint16_t* out = window.reduced[static_cast<std::size_t>(c)].data();
+      _mm512_store_si512(static_cast<void*>(out), reduce_halves(low, r));
+      _mm512_store_si512(static_cast<void*>(out + 32), reduce_halves(high, r));
+    }
+  }
+}
+
 // Fills the window with the 64 draws after `state`.
 void refill(draw_window& window, std::uint32_t state) noexcept {
   // Every block of sixteen states comes from `state` by its own jumps, so
@@ -195,16 +208,27 @@ void refill(draw_window& window, std::uint32_t state) noexcept {
     raw[q] = _mm512_cvtepi32_epi16(
         _mm512_and_si512(_mm512_srli_epi32(states, 16), _mm512_set1_epi32(0x7FFF)));
   }
-  const __m512i low = _mm512_inserti64x4(_mm512_castsi256_si512(raw[0]), raw[1], 1);
-  const __m512i high = _mm512_inserti64x4(_mm512_castsi256_si512(raw[2]), raw[3], 1);
-  for (std::size_t c = 0; c < reductions.size(); ++c) {
-    std::uint16_t* out = window.reduced[c].data();
-    _mm512_store_si512(static_cast<void*>(out), reduce_halves(low, reductions[c]));
-    _mm512_store_si512(static_cast<void*>(out + 32), reduce_halves(high, reductions[c]));
-  }
+  reduce_window(window, _mm512_inserti64x4(_mm512_castsi256_si512(raw[0]), raw[1], 1),
+                _mm512_inserti64x4(_mm512_castsi256_si512(raw[2]), raw[3], 1), 0,
+                window.classes_ready);
   window.before = state;
   window.next = 0;
   window.seen_class = -1;
+}
+
+// Reduces the window's draws in the classes from..to - 1 as well.
+void widen(draw_window& window, int to) noexcept {
+  __m256i raw[4];
+  for (int q = 0; q < 4; ++q) {
+    const __m512i states =
+        _mm512_load_si512(static_cast<const void*>(window.states.data() + 16 * q));
+    raw[q] = _mm512_cvtepi32_epi16(
+        _mm512_and_si512(_mm512_srli_epi32(states, 16), _mm512_set1_epi32(0x7FFF)));
+  }
+  reduce_window(window, _mm512_inserti64x4(_mm512_castsi256_si512(raw[0]), raw[1], 1),
+                _mm512_inserti64x4(_mm512_castsi256_si512(raw[2]), raw[3], 1), window.classes_ready,
+                to);
+  window.classes_ready = to;
 }
 
 // The window's 64 draws as bytes, values beyond 255 saturated to 255, which
@@ -232,8 +256,7 @@ std::uint64_t drawn_up_to(window_bytes bytes, int last) noexcept {
 #include "random/vector_draw_loops.inc"
 
 int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
-  const std::uint16_t* values =
-      window.reduced[static_cast<std::size_t>(class_of(magnitude))].data();
+  const std::uint16_t* values = reduced_draws(window, class_of(magnitude));
   const __m512i low = _mm512_set1_epi16(static_cast<short>(lo));
   const __m512i span = _mm512_set1_epi16(static_cast<short>(hi - lo));
   for (;;) {
@@ -434,6 +457,20 @@ std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcep
   return ~outside;
 }
 
+// Reduces the window's raw values, sixteen draws a register, in the classes
+// from..to - 1.
+void reduce_window(draw_window& window, const __m256i (&raw)[4], int from, int to) noexcept {
+  for (int c = 0; c < draw_window::classes; ++c) {
+    if (c >= from && c < to) {
+      const reduction r = reductions[static_cast<std::size_t>(c)];
+      std::uint16_t* out = window.reduced[static_cast<std::size_t>(c)].data();
+      for (int q = 0; q < 4; ++q) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out + 16 * q), reduce_halves(raw[q], r));
+      }
+    }
+  }
+}
+
 void refill(draw_window& window, std::uint32_t state) noexcept {
   // Every block of eight states comes from `state` by its own jumps, so that
   // no block's multiply waits on the block before.
@@ -451,16 +488,25 @@ void refill(draw_window& window, std::uint32_t state) noexcept {
     }
     raw[q] = narrow(halves[0], halves[1]);
   }
-  for (std::size_t c = 0; c < reductions.size(); ++c) {
-    std::uint16_t* out = window.reduced[c].data();
-    for (int q = 0; q < 4; ++q) {
-      _mm256_store_si256(reinterpret_cast<__m256i*>(out + 16 * q),
-                         reduce_halves(raw[q], reductions[c]));
-    }
-  }
+  reduce_window(window, raw, 0, window.classes_ready);
   window.before = state;
   window.next = 0;
   window.seen_class = -1;
+}
+
+void widen(draw_window& window, int to) noexcept {
+  __m256i raw[4];
+  for (int q = 0; q < 4; ++q) {
+    __m256i halves[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i states = _mm256_load_si256(
+          reinterpret_cast<const __m256i*>(window.states.data() + 16 * q + 8 * h));
+      halves[h] = _mm256_and_si256(_mm256_srli_epi32(states, 16), _mm256_set1_epi32(0x7FFF));
+    }
+    raw[q] = narrow(halves[0], halves[1]);
+  }
+  reduce_window(window, raw, window.classes_ready, to);
+  window.classes_ready = to;
 }
 
 // The window's 64 draws as bytes in two registers, values beyond 255
@@ -503,8 +549,7 @@ std::uint64_t drawn_up_to(const window_bytes& bytes, int last) noexcept {
 #include "random/vector_draw_loops.inc"
 
 int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
-  const std::uint16_t* values =
-      window.reduced[static_cast<std::size_t>(class_of(magnitude))].data();
+  const std::uint16_t* values = reduced_draws(window, class_of(magnitude));
   const __m256i low = _mm256_set1_epi16(static_cast<short>(lo));
   const __m256i span = _mm256_set1_epi16(static_cast<short>(hi - lo));
   const auto in_range = [low, span](const std::uint16_t* from) {
@@ -549,6 +594,7 @@ STACKGEP_AVX2_VECTORS_END
 
 void open_window(draw_window& window, vector_path path, std::uint32_t state) noexcept {
   window.path = path;
+  window.classes_ready = 1;
   if (path == vector_path::avx512) {
     wide::refill(window, state);
   } else {

@@ -42,7 +42,11 @@ struct draw_window {
   static constexpr int classes = 5;
 
   alignas(64) std::array<std::uint32_t, size> states;
+  // The values reduced in classes 0..classes_ready - 1. A stream starts with
+  // the first class alone and widens the window when a draw asks for a
+  // coarser one; refills then reduce every class asked for so far.
   alignas(64) std::array<std::array<std::uint16_t, size>, classes> reduced;
+  int classes_ready;
   // For the small runs of different values: the window's draws equal to each
   // value 0..values_seen in magnitude class seen_class, a bit each. Worked out
   // by the first run that asks for them and kept until the next refill, so
