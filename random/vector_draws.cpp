@@ -419,42 +419,51 @@ __m256i at_most(__m256i x, __m256i bound) noexcept {
 }
 
 // A window of 64 draws modulo 10 for allowed_runs: their values, the states
-// after them, and 1 << value of each in 16-bit lanes, sixteen draws a
-// register.
+// after them, and the values again as bytes, 32 draws a register.
 struct allowed_window {
   alignas(64) int values[64];
   alignas(64) std::uint32_t states[64];
-  __m256i bits[4];
+  __m256i bytes[2];
 };
 
 void fill_window(draw_block& draws, allowed_window& window) noexcept {
-  const __m256i one = _mm256_set1_epi32(1);
-  for (int q = 0; q < 4; ++q) {
-    __m256i halves[2];
-    for (int h = 0; h < 2; ++h) {
-      const int first = 16 * q + 8 * h;
-      const __m256i states = draws.states_ahead(2 * q + h);
-      const __m256i block = draws.values_of(states);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(window.values + first), block);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(window.states + first), states);
-      halves[h] = _mm256_sllv_epi32(one, block);
+  for (int half = 0; half < 2; ++half) {
+    __m256i words[2];
+    for (int q = 0; q < 2; ++q) {
+      __m256i blocks[2];
+      for (int h = 0; h < 2; ++h) {
+        const int first = 32 * half + 16 * q + 8 * h;
+        const __m256i states = draws.states_ahead(first / lanes);
+        blocks[h] = draws.values_of(states);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(window.values + first), blocks[h]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(window.states + first), states);
+      }
+      words[q] = narrow(blocks[0], blocks[1]);
     }
-    window.bits[q] = narrow(halves[0], halves[1]);
+    // Packing works within 128-bit halves: the quarters come out in the
+    // order 0, 2, 1, 3.
+    window.bytes[half] = _mm256_permute4x64_epi64(_mm256_packus_epi16(words[0], words[1]), 0xD8);
   }
   draws.skip(8);
 }
 
+// The draws of the window whose values lie in `allowed`, one bit each: a
+// byte shuffle looks every value up in a table of the sixteen values 0..15,
+// all ones where the value is allowed.
 std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcept {
-  const __m256i set = _mm256_set1_epi16(static_cast<short>(allowed));
-  const __m256i zero = _mm256_setzero_si256();
-  std::uint64_t outside = 0;
-  for (int pair = 0; pair < 2; ++pair) {
-    outside |= std::uint64_t{halfword_mask(
-                   _mm256_cmpeq_epi16(_mm256_and_si256(window.bits[2 * pair], set), zero),
-                   _mm256_cmpeq_epi16(_mm256_and_si256(window.bits[2 * pair + 1], set), zero))}
-               << (32 * pair);
-  }
-  return ~outside;
+  const __m256i value_bits =
+      _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                       32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+  // Byte v of each half holds the byte of `allowed` that has bit v.
+  const __m256i spread =
+      _mm256_shuffle_epi8(_mm256_set1_epi16(static_cast<short>(allowed)),
+                          _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0,
+                                           0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
+  const __m256i table = _mm256_cmpeq_epi8(_mm256_and_si256(spread, value_bits), value_bits);
+  const auto in_set = [table](__m256i bytes) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_shuffle_epi8(table, bytes)));
+  };
+  return static_cast<std::uint64_t>(in_set(window.bytes[1])) << 32 | in_set(window.bytes[0]);
 }
 
 // Reduces the window's raw values, sixteen draws a register, in the classes
