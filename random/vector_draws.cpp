@@ -181,9 +181,17 @@ std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcep
          _mm512_test_epi16_mask(window.low_bits, set);
 }
 
-// Reduces the window's raw values, draws 0..31 in `low` and 32..63 in
-// `high`, in the classes from..to - 1.
-void reduce_window(draw_window& window, __m512i low, __m512i high, int from, int to) noexcept {
+// Reduces the window's draws, from their states, in the classes from..to - 1.
+void reduce_window(draw_window& window, int from, int to) noexcept {
+  __m256i raw[4];
+  for (int q = 0; q < 4; ++q) {
+    const __m512i states =
+        _mm512_load_si512(static_cast<const void*>(window.states.data() + 16 * q));
+    raw[q] = _mm512_cvtepi32_epi16(
+        _mm512_and_si512(_mm512_srli_epi32(states, 16), _mm512_set1_epi32(0x7FFF)));
+  }
+  const __m512i low = _mm512_inserti64x4(_mm512_castsi256_si512(raw[0]), raw[1], 1);
+  const __m512i high = _mm512_inserti64x4(_mm512_castsi256_si512(raw[2]), raw[3], 1);
   for (int c = 0; c < draw_window::classes; ++c) {
     if (c >= from && c < to) {
       const reduction r = reductions[static_cast<std::size_t>(c)];
@@ -199,35 +207,22 @@ void refill(draw_window& window, std::uint32_t state) noexcept {
   // Every block of sixteen states comes from `state` by its own jumps, so
   // that no block's multiply waits on the block before.
   const __m512i start = _mm512_set1_epi32(static_cast<int>(state));
-  __m256i raw[4];
   for (int q = 0; q < 4; ++q) {
     const __m512i states = _mm512_add_epi32(
         _mm512_mullo_epi32(start, load_lanes(window_jumps.multiply.data() + 16 * q + 1)),
         load_lanes(window_jumps.add.data() + 16 * q + 1));
     _mm512_store_si512(static_cast<void*>(window.states.data() + 16 * q), states);
-    raw[q] = _mm512_cvtepi32_epi16(
-        _mm512_and_si512(_mm512_srli_epi32(states, 16), _mm512_set1_epi32(0x7FFF)));
   }
-  reduce_window(window, _mm512_inserti64x4(_mm512_castsi256_si512(raw[0]), raw[1], 1),
-                _mm512_inserti64x4(_mm512_castsi256_si512(raw[2]), raw[3], 1), 0,
-                window.classes_ready);
+  reduce_window(window, 0, window.classes_ready);
   window.before = state;
   window.next = 0;
   window.seen_class = -1;
 }
 
-// Reduces the window's draws in the classes from..to - 1 as well.
+// Reduces the window's draws in the classes from classes_ready to `to` - 1
+// as well.
 void widen(draw_window& window, int to) noexcept {
-  __m256i raw[4];
-  for (int q = 0; q < 4; ++q) {
-    const __m512i states =
-        _mm512_load_si512(static_cast<const void*>(window.states.data() + 16 * q));
-    raw[q] = _mm512_cvtepi32_epi16(
-        _mm512_and_si512(_mm512_srli_epi32(states, 16), _mm512_set1_epi32(0x7FFF)));
-  }
-  reduce_window(window, _mm512_inserti64x4(_mm512_castsi256_si512(raw[0]), raw[1], 1),
-                _mm512_inserti64x4(_mm512_castsi256_si512(raw[2]), raw[3], 1), window.classes_ready,
-                to);
+  reduce_window(window, window.classes_ready, to);
   window.classes_ready = to;
 }
 
@@ -466,9 +461,17 @@ std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcep
   return static_cast<std::uint64_t>(in_set(window.bytes[1])) << 32 | in_set(window.bytes[0]);
 }
 
-// Reduces the window's raw values, sixteen draws a register, in the classes
-// from..to - 1.
-void reduce_window(draw_window& window, const __m256i (&raw)[4], int from, int to) noexcept {
+void reduce_window(draw_window& window, int from, int to) noexcept {
+  __m256i raw[4];
+  for (int q = 0; q < 4; ++q) {
+    __m256i halves[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i states = _mm256_load_si256(
+          reinterpret_cast<const __m256i*>(window.states.data() + 16 * q + 8 * h));
+      halves[h] = _mm256_and_si256(_mm256_srli_epi32(states, 16), _mm256_set1_epi32(0x7FFF));
+    }
+    raw[q] = narrow(halves[0], halves[1]);
+  }
   for (int c = 0; c < draw_window::classes; ++c) {
     if (c >= from && c < to) {
       const reduction r = reductions[static_cast<std::size_t>(c)];
@@ -484,37 +487,20 @@ void refill(draw_window& window, std::uint32_t state) noexcept {
   // Every block of eight states comes from `state` by its own jumps, so that
   // no block's multiply waits on the block before.
   const __m256i start = _mm256_set1_epi32(static_cast<int>(state));
-  __m256i raw[4];
-  for (int q = 0; q < 4; ++q) {
-    __m256i halves[2];
-    for (int h = 0; h < 2; ++h) {
-      const int first = 16 * q + 8 * h;
-      const __m256i states = _mm256_add_epi32(
-          _mm256_mullo_epi32(start, load_lanes(window_jumps.multiply.data() + first + 1)),
-          load_lanes(window_jumps.add.data() + first + 1));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(window.states.data() + first), states);
-      halves[h] = _mm256_and_si256(_mm256_srli_epi32(states, 16), _mm256_set1_epi32(0x7FFF));
-    }
-    raw[q] = narrow(halves[0], halves[1]);
+  for (int first = 0; first < draw_window::size; first += lanes) {
+    const __m256i states = _mm256_add_epi32(
+        _mm256_mullo_epi32(start, load_lanes(window_jumps.multiply.data() + first + 1)),
+        load_lanes(window_jumps.add.data() + first + 1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(window.states.data() + first), states);
   }
-  reduce_window(window, raw, 0, window.classes_ready);
+  reduce_window(window, 0, window.classes_ready);
   window.before = state;
   window.next = 0;
   window.seen_class = -1;
 }
 
 void widen(draw_window& window, int to) noexcept {
-  __m256i raw[4];
-  for (int q = 0; q < 4; ++q) {
-    __m256i halves[2];
-    for (int h = 0; h < 2; ++h) {
-      const __m256i states = _mm256_load_si256(
-          reinterpret_cast<const __m256i*>(window.states.data() + 16 * q + 8 * h));
-      halves[h] = _mm256_and_si256(_mm256_srli_epi32(states, 16), _mm256_set1_epi32(0x7FFF));
-    }
-    raw[q] = narrow(halves[0], halves[1]);
-  }
-  reduce_window(window, raw, window.classes_ready, to);
+  reduce_window(window, window.classes_ready, to);
   window.classes_ready = to;
 }
 
