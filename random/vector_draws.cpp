@@ -390,6 +390,14 @@ __m256i narrow(__m256i first, __m256i second) noexcept {
   return _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
 }
 
+// Thirty-two bytes from the sixteen 16-bit lanes of `first`, then of
+// `second`, values beyond 255 saturated to 255.
+__m256i narrow_bytes(__m256i first, __m256i second) noexcept {
+  // Packing works within 128-bit halves: the quarters come out in the order
+  // 0, 2, 1, 3.
+  return _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+}
+
 int count_of(unsigned mask) noexcept {
   return static_cast<int>(_mm_popcnt_u32(mask));
 }
@@ -435,9 +443,7 @@ void fill_window(draw_block& draws, allowed_window& window) noexcept {
       }
       words[q] = narrow(blocks[0], blocks[1]);
     }
-    // Packing works within 128-bit halves: the quarters come out in the
-    // order 0, 2, 1, 3.
-    window.bytes[half] = _mm256_permute4x64_epi64(_mm256_packus_epi16(words[0], words[1]), 0xD8);
+    window.bytes[half] = narrow_bytes(words[0], words[1]);
   }
   draws.skip(8);
 }
@@ -515,10 +521,7 @@ window_bytes bytes_of(const std::uint16_t* reduced) noexcept {
   const auto load = [reduced](int at) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(reduced + at));
   };
-  // Packing works within 128-bit halves: the quarters come out in the order
-  // 0, 2, 1, 3.
-  return window_bytes{_mm256_permute4x64_epi64(_mm256_packus_epi16(load(0), load(16)), 0xD8),
-                      _mm256_permute4x64_epi64(_mm256_packus_epi16(load(32), load(48)), 0xD8)};
+  return window_bytes{narrow_bytes(load(0), load(16)), narrow_bytes(load(32), load(48))};
 }
 
 // The window's draws equal to `value`, one bit each.
