@@ -66,6 +66,12 @@ reduction reduction_for(int magnitude) noexcept {
   return reductions[static_cast<std::size_t>(class_of(magnitude))];
 }
 
+// The state `draws` draws (0..64) after `state`.
+std::uint32_t state_after(std::uint32_t state, int draws) noexcept {
+  const auto k = static_cast<std::size_t>(draws);
+  return window_jumps.multiply[k] * state + window_jumps.add[k];
+}
+
 }  // namespace
 
 STACKGEP_WIDE_VECTORS_BEGIN
@@ -148,30 +154,44 @@ void store_packed(int* out, __mmask16 selected, __m512i values, int count) noexc
                            _mm512_maskz_compress_epi32(selected, values));
 }
 
-// A window of 64 draws modulo 10 for allowed_runs: their values, the states
-// after them, and 1 << value of each in 16-bit lanes (draws 0..31 and 32..63).
+// The raw values of the 64 draws after `before` in 16-bit lanes, draws 0..31
+// and 32..63. Every block of sixteen states comes from `before` by its own
+// jump, so that no block's multiply waits on the block before.
+void raw_draws(std::uint32_t before, __m512i (&raw)[2]) noexcept {
+  const __m512i start = _mm512_set1_epi32(static_cast<int>(before));
+  __m256i blocks[4];
+  for (int q = 0; q < 4; ++q) {
+    const __m512i states = _mm512_add_epi32(
+        _mm512_mullo_epi32(start, load_lanes(window_jumps.multiply.data() + 16 * q + 1)),
+        load_lanes(window_jumps.add.data() + 16 * q + 1));
+    blocks[q] = _mm512_cvtepi32_epi16(
+        _mm512_and_si512(_mm512_srli_epi32(states, 16), _mm512_set1_epi32(0x7FFF)));
+  }
+  raw[0] = _mm512_inserti64x4(_mm512_castsi256_si512(blocks[0]), blocks[1], 1);
+  raw[1] = _mm512_inserti64x4(_mm512_castsi256_si512(blocks[2]), blocks[3], 1);
+}
+
+// A window of 64 draws modulo 10 for allowed_runs: the state before them,
+// their values, and 1 << value of each in 16-bit lanes (draws 0..31 and
+// 32..63).
 struct allowed_window {
-  alignas(64) int values[64];
-  alignas(64) std::uint32_t states[64];
+  alignas(64) std::uint8_t values[64];
   __m512i low_bits;
   __m512i high_bits;
+  std::uint32_t before;
 };
 
-void fill_window(draw_block& draws, allowed_window& window) noexcept {
-  const __m512i one = _mm512_set1_epi32(1);
-  __m256i bits[4];
-  // Each block by its own jump, so that no block's multiply waits on the
-  // block before.
-  for (int q = 0; q < 4; ++q) {
-    const __m512i states = draws.states_ahead(q);
-    const __m512i block = draws.values_of(states);
-    _mm512_store_si512(static_cast<void*>(window.values + 16 * q), block);
-    _mm512_store_si512(static_cast<void*>(window.states + 16 * q), states);
-    bits[q] = _mm512_cvtepi32_epi16(_mm512_sllv_epi32(one, block));
-  }
-  draws.skip(4);
-  window.low_bits = _mm512_inserti64x4(_mm512_castsi256_si512(bits[0]), bits[1], 1);
-  window.high_bits = _mm512_inserti64x4(_mm512_castsi256_si512(bits[2]), bits[3], 1);
+void fill_window(allowed_window& window, std::uint32_t before) noexcept {
+  __m512i raw[2];
+  raw_draws(before, raw);
+  const __m512i low = reduce_halves(raw[0], reductions[0]);
+  const __m512i high = reduce_halves(raw[1], reductions[0]);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(window.values), _mm512_cvtepi16_epi8(low));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(window.values + 32), _mm512_cvtepi16_epi8(high));
+  const __m512i one = _mm512_set1_epi16(1);
+  window.low_bits = _mm512_sllv_epi16(one, low);
+  window.high_bits = _mm512_sllv_epi16(one, high);
+  window.before = before;
 }
 
 // The draws of the window whose values lie in `allowed`, one bit each.
@@ -181,40 +201,25 @@ std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcep
          _mm512_test_epi16_mask(window.low_bits, set);
 }
 
-// Reduces the window's draws, from their states, in the classes from..to - 1.
+// Reduces the window's draws, from the state before them, in the classes
+// from..to - 1.
 void reduce_window(draw_window& window, int from, int to) noexcept {
-  __m256i raw[4];
-  for (int q = 0; q < 4; ++q) {
-    const __m512i states =
-        _mm512_load_si512(static_cast<const void*>(window.states.data() + 16 * q));
-    raw[q] = _mm512_cvtepi32_epi16(
-        _mm512_and_si512(_mm512_srli_epi32(states, 16), _mm512_set1_epi32(0x7FFF)));
-  }
-  const __m512i low = _mm512_inserti64x4(_mm512_castsi256_si512(raw[0]), raw[1], 1);
-  const __m512i high = _mm512_inserti64x4(_mm512_castsi256_si512(raw[2]), raw[3], 1);
+  __m512i raw[2];
+  raw_draws(window.before, raw);
   for (int c = 0; c < draw_window::classes; ++c) {
     if (c >= from && c < to) {
       const reduction r = reductions[static_cast<std::size_t>(c)];
       std::uint16_t* out = window.reduced[static_cast<std::size_t>(c)].data();
-      _mm512_store_si512(static_cast<void*>(out), reduce_halves(low, r));
-      _mm512_store_si512(static_cast<void*>(out + 32), reduce_halves(high, r));
+      _mm512_store_si512(static_cast<void*>(out), reduce_halves(raw[0], r));
+      _mm512_store_si512(static_cast<void*>(out + 32), reduce_halves(raw[1], r));
     }
   }
 }
 
 // Fills the window with the 64 draws after `state`.
 void refill(draw_window& window, std::uint32_t state) noexcept {
-  // Every block of sixteen states comes from `state` by its own jumps, so
-  // that no block's multiply waits on the block before.
-  const __m512i start = _mm512_set1_epi32(static_cast<int>(state));
-  for (int q = 0; q < 4; ++q) {
-    const __m512i states = _mm512_add_epi32(
-        _mm512_mullo_epi32(start, load_lanes(window_jumps.multiply.data() + 16 * q + 1)),
-        load_lanes(window_jumps.add.data() + 16 * q + 1));
-    _mm512_store_si512(static_cast<void*>(window.states.data() + 16 * q), states);
-  }
-  reduce_window(window, 0, window.classes_ready);
   window.before = state;
+  reduce_window(window, 0, window.classes_ready);
   window.next = 0;
   window.seen_class = -1;
 }
@@ -421,31 +426,41 @@ __m256i at_most(__m256i x, __m256i bound) noexcept {
   return _mm256_cmpeq_epi32(_mm256_min_epu32(x, bound), x);
 }
 
-// A window of 64 draws modulo 10 for allowed_runs: their values, the states
-// after them, and the values again as bytes, 32 draws a register.
+// The raw values of the 64 draws after `before` in 16-bit lanes, sixteen
+// draws a register. Every block of eight states comes from `before` by its
+// own jump, so that no block's multiply waits on the block before.
+void raw_draws(std::uint32_t before, __m256i (&raw)[4]) noexcept {
+  const __m256i start = _mm256_set1_epi32(static_cast<int>(before));
+  for (int q = 0; q < 4; ++q) {
+    __m256i halves[2];
+    for (int h = 0; h < 2; ++h) {
+      const int first = 16 * q + 8 * h;
+      const __m256i states = _mm256_add_epi32(
+          _mm256_mullo_epi32(start, load_lanes(window_jumps.multiply.data() + first + 1)),
+          load_lanes(window_jumps.add.data() + first + 1));
+      halves[h] = _mm256_and_si256(_mm256_srli_epi32(states, 16), _mm256_set1_epi32(0x7FFF));
+    }
+    raw[q] = narrow(halves[0], halves[1]);
+  }
+}
+
+// A window of 64 draws modulo 10 for allowed_runs: the state before them, and
+// their values as bytes, in memory and in two registers of 32 draws.
 struct allowed_window {
-  alignas(64) int values[64];
-  alignas(64) std::uint32_t states[64];
+  alignas(64) std::uint8_t values[64];
   __m256i bytes[2];
+  std::uint32_t before;
 };
 
-void fill_window(draw_block& draws, allowed_window& window) noexcept {
+void fill_window(allowed_window& window, std::uint32_t before) noexcept {
+  __m256i raw[4];
+  raw_draws(before, raw);
   for (int half = 0; half < 2; ++half) {
-    __m256i words[2];
-    for (int q = 0; q < 2; ++q) {
-      __m256i blocks[2];
-      for (int h = 0; h < 2; ++h) {
-        const int first = 32 * half + 16 * q + 8 * h;
-        const __m256i states = draws.states_ahead(first / lanes);
-        blocks[h] = draws.values_of(states);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(window.values + first), blocks[h]);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(window.states + first), states);
-      }
-      words[q] = narrow(blocks[0], blocks[1]);
-    }
-    window.bytes[half] = narrow_bytes(words[0], words[1]);
+    window.bytes[half] = narrow_bytes(reduce_halves(raw[2 * half], reductions[0]),
+                                      reduce_halves(raw[2 * half + 1], reductions[0]));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(window.values + 32 * half), window.bytes[half]);
   }
-  draws.skip(8);
+  window.before = before;
 }
 
 // The draws of the window whose values lie in `allowed`, one bit each: a
@@ -469,15 +484,7 @@ std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcep
 
 void reduce_window(draw_window& window, int from, int to) noexcept {
   __m256i raw[4];
-  for (int q = 0; q < 4; ++q) {
-    __m256i halves[2];
-    for (int h = 0; h < 2; ++h) {
-      const __m256i states = _mm256_load_si256(
-          reinterpret_cast<const __m256i*>(window.states.data() + 16 * q + 8 * h));
-      halves[h] = _mm256_and_si256(_mm256_srli_epi32(states, 16), _mm256_set1_epi32(0x7FFF));
-    }
-    raw[q] = narrow(halves[0], halves[1]);
-  }
+  raw_draws(window.before, raw);
   for (int c = 0; c < draw_window::classes; ++c) {
     if (c >= from && c < to) {
       const reduction r = reductions[static_cast<std::size_t>(c)];
@@ -490,17 +497,8 @@ void reduce_window(draw_window& window, int from, int to) noexcept {
 }
 
 void refill(draw_window& window, std::uint32_t state) noexcept {
-  // Every block of eight states comes from `state` by its own jumps, so that
-  // no block's multiply waits on the block before.
-  const __m256i start = _mm256_set1_epi32(static_cast<int>(state));
-  for (int first = 0; first < draw_window::size; first += lanes) {
-    const __m256i states = _mm256_add_epi32(
-        _mm256_mullo_epi32(start, load_lanes(window_jumps.multiply.data() + first + 1)),
-        load_lanes(window_jumps.add.data() + first + 1));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(window.states.data() + first), states);
-  }
-  reduce_window(window, 0, window.classes_ready);
   window.before = state;
+  reduce_window(window, 0, window.classes_ready);
   window.next = 0;
   window.seen_class = -1;
 }
@@ -598,6 +596,10 @@ void open_window(draw_window& window, vector_path path, std::uint32_t state) noe
   } else {
     avx2::refill(window, state);
   }
+}
+
+std::uint32_t window_state(const draw_window& window) noexcept {
+  return state_after(window.before, window.next);
 }
 
 int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {

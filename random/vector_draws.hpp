@@ -32,7 +32,7 @@ void allowed_runs(vector_path path, std::uint32_t& state, const unsigned* allowe
                   int count) noexcept;
 
 // The coming draws of a generator, 64 at a time, for a sequence of single
-// draws of different kinds: the state after each draw and its value reduced
+// draws of different kinds: the state before them and each draw's value reduced
 // to each decimal magnitude. A draw is then a search for the first lane from
 // `next` on whose value lies in a range, so one draw waits on the one before
 // only through that lane number.
@@ -41,7 +41,6 @@ struct draw_window {
   // Magnitude classes: modulo 10, 100, 1000, 10000, and the raw value.
   static constexpr int classes = 5;
 
-  alignas(64) std::array<std::uint32_t, size> states;
   // The values reduced in classes 0..classes_ready - 1. A stream starts with
   // the first class alone and widens the window when a draw asks for a
   // coarser one; refills then reduce every class asked for so far.
@@ -65,10 +64,7 @@ struct draw_window {
 void open_window(draw_window& window, vector_path path, std::uint32_t state) noexcept;
 
 // The state after the last draw consumed from the window.
-[[nodiscard]] inline std::uint32_t window_state(const draw_window& window) noexcept {
-  return window.next == 0 ? window.before
-                          : window.states[static_cast<std::size_t>(window.next - 1)];
-}
+[[nodiscard]] std::uint32_t window_state(const draw_window& window) noexcept;
 
 // One draw reduced modulo `magnitude` that lies in lo..hi, consuming the
 // draws up to it, as random_between does. 0 <= lo <= hi, and the range must
