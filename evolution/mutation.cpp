@@ -23,8 +23,11 @@ unsigned allowed_codes(unsigned position_codes, int present) noexcept {
 
 }  // namespace
 
-void mutate_points(random_generator& random, const experiment& e, population_codes codes,
-                   breeding_areas& areas) noexcept {
+// Kept out of line: inlined into the pass loop, whose state fills the
+// registers, the stretch loop below reloaded its area pointers from the stack
+// on every point.
+[[gnu::noinline]] void mutate_points(random_generator& random, const experiment& e,
+                                     population_codes codes, breeding_areas& areas) noexcept {
   const int point_count = e.mutation_points;
   random_run_between(random, 1, e.population_length, 0, areas.points);
 
