@@ -108,10 +108,14 @@ BENCHMARK(ranged_run)->ArgsProduct({{0, 1, 2}, {287}, {30}})->ArgsProduct({{0, 1
 void allowed_symbols(benchmark::State& state) {
   // Mutation's sets: a head position takes any other code, a tail position
   // another terminal.
+  // The codes drawn go to sixty different places of a population of 810.
   std::vector<unsigned> sets;
+  std::vector<int> places;
   for (int k = 0; k < 60; ++k) {
     sets.push_back(k % 9 < 4 ? 0x1FEu & ~(2u << (k % 8)) : 0x1C0u & ~(0x40u << (k % 3)));
+    places.push_back(k * 13);
   }
+  std::vector<std::uint8_t> codes(810);
   time_ways(
       state, sets.size(),
       [&sets](random_generator& random, std::vector<int>& values) {
@@ -121,11 +125,11 @@ void allowed_symbols(benchmark::State& state) {
           } while ((sets[k] >> values[k] & 1u) == 0);
         }
       },
-      [&sets](random_generator& random, std::vector<int>& values) {
-        scalar_draws::allowed_runs(random, sets, values);
+      [&sets, &places, &codes](random_generator& random, std::vector<int>&) {
+        scalar_draws::allowed_runs(random, sets, places, codes);
       },
-      [&sets](random_generator& random, std::vector<int>& values) {
-        draw_allowed(random, sets, values);
+      [&sets, &places, &codes](random_generator& random, std::vector<int>&) {
+        draw_allowed(random, sets, places, codes);
       });
 }
 BENCHMARK(allowed_symbols)->DenseRange(0, 2);

@@ -18,7 +18,6 @@ breeding_areas::breeding_areas(const experiment& e)
       points(static_cast<std::size_t>(e.mutation_points)),
       places(points.size()),
       allowed(points.size()),
-      drawn(points.size()),
       taken_in(static_cast<std::size_t>(e.population_length)),
       codes_of_position(static_cast<std::size_t>(e.population_length)) {
   // Any code in a head, a terminal in a tail.

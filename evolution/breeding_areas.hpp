@@ -25,13 +25,12 @@ struct breeding_areas {
   // chromosome's old row.
   std::vector<int> chosen;
   std::vector<stored_code> old_row;
-  // Mutation: the points, their positions and allowed codes, the codes
-  // drawn, each position's mark of the stretch that last took it, and the
-  // codes each position may take (one bit each).
+  // Mutation: the points, their positions and allowed codes, each
+  // position's mark of the stretch that last took it, and the codes each
+  // position may take (one bit each).
   std::vector<int> points;
   std::vector<int> places;
   std::vector<unsigned> allowed;
-  std::vector<int> drawn;
   std::vector<std::uint8_t> taken_in;
   std::uint8_t last_stretch = 0;
   std::vector<std::uint16_t> codes_of_position;

@@ -36,7 +36,8 @@ unsigned allowed_codes(unsigned position_codes, int present) noexcept {
   // moment. The points are taken in stretches without a repeated position,
   // whose present codes are all known before the stretch starts; over a
   // stretch the draws form one run, each draw tested against its point's
-  // allowed codes and an accepted one moving on to the next point.
+  // allowed codes and an accepted one written to its position, moving on to
+  // the next point.
   //
   // A position's mark is the number of the stretch that last took it: one
   // byte per position, so that looking up one position waits on no store but
@@ -48,7 +49,6 @@ unsigned allowed_codes(unsigned position_codes, int present) noexcept {
   const int* points = areas.points.data();
   int* places = areas.places.data();
   unsigned* allowed = areas.allowed.data();
-  int* drawn = areas.drawn.data();
   std::uint8_t* taken_in = areas.taken_in.data();
   const std::uint16_t* codes_of_position = areas.codes_of_position.data();
   stored_code* population = codes.data();
@@ -72,10 +72,7 @@ unsigned allowed_codes(unsigned position_codes, int present) noexcept {
     }
     const auto stretch_length = static_cast<std::size_t>(end - first);
     draw_allowed(random, std::span<const unsigned>(allowed + first, stretch_length),
-                 std::span<int>(drawn + first, stretch_length));
-    for (int n = first; n < end; ++n) {
-      population[places[n]] = static_cast<stored_code>(drawn[n]);
-    }
+                 std::span<const int>(places + first, stretch_length), codes);
     first = end;
   }
   areas.last_stretch = stretch;

@@ -61,18 +61,20 @@ inline void distinct(random_generator& random, int last, std::span<int> values) 
 }
 
 // For each k in turn, draws modulo 10 until one lies in the bit set
-// allowed[k]; values[k] is that draw.
+// allowed[k]; out[places[k]] is that draw.
 inline void allowed_runs(random_generator& random, std::span<const unsigned> allowed,
-                         std::span<int> values) noexcept {
-  if (values.empty()) {
+                         std::span<const int> places, std::span<std::uint8_t> out) noexcept {
+  if (allowed.empty()) {
     return;
   }
   std::size_t k = 0;
   random.draw_until([](int r) { return reduce_draw(r, 9); },
-                    [&k, allowed, values](int r) {
-                      values[k] = r;
+                    [&k, allowed, places, out](int r) {
+                      // A draw outside the set is overwritten by the next
+                      // draw for the same place.
+                      out[static_cast<std::size_t>(places[k])] = static_cast<std::uint8_t>(r);
                       k += as_data(((allowed[k] >> r) & 1u) != 0);
-                      return k == values.size();
+                      return k == allowed.size();
                     });
 }
 
@@ -100,18 +102,19 @@ inline void random_run_between(random_generator& random, int lo, int hi, int pre
 }
 
 // For each k in turn, draws random_between(random, 0, 9, ...) until the value
-// lies in the bit set allowed[k] (bit v for value v), and stores it in
-// values[k]. No set may be empty of 0..9.
+// lies in the bit set allowed[k] (bit v for value v), and stores it at
+// out[places[k]]. No set may be empty of 0..9, and places holds a place in
+// `out` for every set.
 inline void draw_allowed(random_generator& random, std::span<const unsigned> allowed,
-                         std::span<int> values) noexcept {
+                         std::span<const int> places, std::span<std::uint8_t> out) noexcept {
   if (const vector_path path = vectors_in_use(); path != vector_path::none) {
     std::uint32_t state = random.state();
-    vector_draws::allowed_runs(path, state, allowed.data(), values.data(),
-                               static_cast<int>(values.size()));
+    vector_draws::allowed_runs(path, state, allowed.data(), places.data(), out.data(),
+                               static_cast<int>(allowed.size()));
     random.seed_random(state);
     return;
   }
-  scalar_draws::allowed_runs(random, allowed, values);
+  scalar_draws::allowed_runs(random, allowed, places, out);
 }
 
 }  // namespace stackgep

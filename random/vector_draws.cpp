@@ -625,12 +625,12 @@ void run_between(vector_path path, std::uint32_t& state, int magnitude, int lo, 
   }
 }
 
-void allowed_runs(vector_path path, std::uint32_t& state, const unsigned* allowed, int* values,
-                  int count) noexcept {
+void allowed_runs(vector_path path, std::uint32_t& state, const unsigned* allowed,
+                  const int* places, std::uint8_t* out, int count) noexcept {
   if (path == vector_path::avx512) {
-    wide::allowed_runs(state, allowed, values, count);
+    wide::allowed_runs(state, allowed, places, out, count);
   } else {
-    avx2::allowed_runs(state, allowed, values, count);
+    avx2::allowed_runs(state, allowed, places, out, count);
   }
 }
 

@@ -178,6 +178,22 @@ TEST(draw_runs, distinct_draws_keep_the_first_of_each_value_in_range) {
   }
 }
 
+// Allowed draws made through `draw`, which stores them at places in reverse
+// order, read back in the order drawn.
+template <typename Draw>
+void through_reversed_places(std::vector<int>& values, Draw draw) {
+  const std::size_t count = values.size();
+  std::vector<int> places(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    places[k] = static_cast<int>(count - 1 - k);
+  }
+  std::vector<std::uint8_t> out(count, 0xFF);
+  draw(places, out);
+  for (std::size_t k = 0; k < count; ++k) {
+    values[k] = out[static_cast<std::size_t>(places[k])];
+  }
+}
+
 TEST(draw_runs, allowed_draws_wait_for_a_value_of_their_own_set) {
   // Sets from single rare values to all ten, enough of them that a run crosses
   // several windows of the vector routine.
@@ -205,18 +221,28 @@ TEST(draw_runs, allowed_draws_wait_for_a_value_of_their_own_set) {
         } while (((sets[k] >> values[k]) & 1u) == 0);
       }
     };
-    expect_same_runs(r.shows, sets.size(), plain,
-                     available_ways(
-                         [&sets](random_generator& random, std::vector<int>& values) {
-                           scalar_draws::allowed_runs(random, sets, values);
-                         },
-                         [&sets](vector_path path, std::uint32_t& state, std::vector<int>& values) {
-                           vector_draws::allowed_runs(path, state, sets.data(), values.data(),
-                                                      static_cast<int>(values.size()));
-                         },
-                         [&sets](random_generator& random, std::vector<int>& values) {
-                           draw_allowed(random, sets, values);
-                         }));
+    expect_same_runs(
+        r.shows, sets.size(), plain,
+        available_ways(
+            [&sets](random_generator& random, std::vector<int>& values) {
+              through_reversed_places(
+                  values, [&](const std::vector<int>& places, std::vector<std::uint8_t>& out) {
+                    scalar_draws::allowed_runs(random, sets, places, out);
+                  });
+            },
+            [&sets](vector_path path, std::uint32_t& state, std::vector<int>& values) {
+              through_reversed_places(
+                  values, [&](const std::vector<int>& places, std::vector<std::uint8_t>& out) {
+                    vector_draws::allowed_runs(path, state, sets.data(), places.data(), out.data(),
+                                               static_cast<int>(sets.size()));
+                  });
+            },
+            [&sets](random_generator& random, std::vector<int>& values) {
+              through_reversed_places(
+                  values, [&](const std::vector<int>& places, std::vector<std::uint8_t>& out) {
+                    draw_allowed(random, sets, places, out);
+                  });
+            }));
   }
 }
 
@@ -225,7 +251,7 @@ TEST(draw_runs, empty_runs_draw_nothing) {
   std::vector<int> none;
   random_run_between(random, 1, 810, 0, none);
   draw_distinct(random, 29, none);
-  draw_allowed(random, std::vector<unsigned>{}, none);
+  draw_allowed(random, std::vector<unsigned>{}, none, std::span<std::uint8_t>{});
   EXPECT_EQ(random.state(), 77u);
 }
 
