@@ -33,10 +33,14 @@ void build_roulette_wheel(std::span<const double> fitness_values, double average
   // are taken as the wheel and then checked, each against the exact sum of
   // its share and the bound before, all independently of one another; where
   // one differs, the chain is followed bound by bound.
-  bool whole = true;
+  // The shares first, and the check after, so that the divisions, which
+  // depend on none before them, are made two at a time.
   for (std::size_t i = 0; i < population; ++i) {
     shares[i] = fitness_values[i] * wheel_size / divisor;
-    whole = whole && shares[i] >= 0.0 && shares[i] < 1e7;
+  }
+  bool whole = true;
+  for (std::size_t i = 0; i < population; ++i) {
+    whole &= shares[i] >= 0.0 && shares[i] < 1e7;
   }
   if (whole) {
     int bound = 0;
