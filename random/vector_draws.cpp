@@ -201,11 +201,9 @@ std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcep
          _mm512_test_epi16_mask(window.low_bits, set);
 }
 
-// Reduces the window's draws, from the state before them, in the classes
+// Reduces the window's draws, their raw values in `raw`, in the classes
 // from..to - 1.
-void reduce_window(draw_window& window, int from, int to) noexcept {
-  __m512i raw[2];
-  raw_draws(window.before, raw);
+void reduce_window(draw_window& window, const __m512i (&raw)[2], int from, int to) noexcept {
   for (int c = 0; c < draw_window::classes; ++c) {
     if (c >= from && c < to) {
       const reduction r = reductions[static_cast<std::size_t>(c)];
@@ -216,18 +214,33 @@ void reduce_window(draw_window& window, int from, int to) noexcept {
   }
 }
 
-// Fills the window with the 64 draws after `state`.
+// Works out the raw values of the 64 draws after `state` into raw_ahead.
+void store_raw_ahead(draw_window& window, std::uint32_t state) noexcept {
+  __m512i raw[2];
+  raw_draws(state, raw);
+  _mm512_store_si512(static_cast<void*>(window.raw_ahead.data()), raw[0]);
+  _mm512_store_si512(static_cast<void*>(window.raw_ahead.data() + 32), raw[1]);
+}
+
+// Fills the window with the 64 draws after `state`, whose raw values are in
+// raw_ahead, and works out the raw values of the window after it.
 void refill(draw_window& window, std::uint32_t state) noexcept {
+  const __m512i raw[2] = {
+      _mm512_load_si512(static_cast<const void*>(window.raw_ahead.data())),
+      _mm512_load_si512(static_cast<const void*>(window.raw_ahead.data() + 32))};
   window.before = state;
-  reduce_window(window, 0, window.classes_ready);
+  reduce_window(window, raw, 0, window.classes_ready);
   window.next = 0;
   window.seen_class = -1;
+  store_raw_ahead(window, state_after(state, draw_window::size));
 }
 
 // Reduces the window's draws in the classes from classes_ready to `to` - 1
-// as well.
+// as well, their raw values worked out again from the state before them.
 void widen(draw_window& window, int to) noexcept {
-  reduce_window(window, window.classes_ready, to);
+  __m512i raw[2];
+  raw_draws(window.before, raw);
+  reduce_window(window, raw, window.classes_ready, to);
   window.classes_ready = to;
 }
 
@@ -482,9 +495,7 @@ std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcep
   return static_cast<std::uint64_t>(in_set(window.bytes[1])) << 32 | in_set(window.bytes[0]);
 }
 
-void reduce_window(draw_window& window, int from, int to) noexcept {
-  __m256i raw[4];
-  raw_draws(window.before, raw);
+void reduce_window(draw_window& window, const __m256i (&raw)[4], int from, int to) noexcept {
   for (int c = 0; c < draw_window::classes; ++c) {
     if (c >= from && c < to) {
       const reduction r = reductions[static_cast<std::size_t>(c)];
@@ -496,15 +507,30 @@ void reduce_window(draw_window& window, int from, int to) noexcept {
   }
 }
 
+void store_raw_ahead(draw_window& window, std::uint32_t state) noexcept {
+  __m256i raw[4];
+  raw_draws(state, raw);
+  for (int q = 0; q < 4; ++q) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(window.raw_ahead.data() + 16 * q), raw[q]);
+  }
+}
+
 void refill(draw_window& window, std::uint32_t state) noexcept {
+  __m256i raw[4];
+  for (int q = 0; q < 4; ++q) {
+    raw[q] = _mm256_load_si256(reinterpret_cast<const __m256i*>(window.raw_ahead.data() + 16 * q));
+  }
   window.before = state;
-  reduce_window(window, 0, window.classes_ready);
+  reduce_window(window, raw, 0, window.classes_ready);
   window.next = 0;
   window.seen_class = -1;
+  store_raw_ahead(window, state_after(state, draw_window::size));
 }
 
 void widen(draw_window& window, int to) noexcept {
-  reduce_window(window, window.classes_ready, to);
+  __m256i raw[4];
+  raw_draws(window.before, raw);
+  reduce_window(window, raw, window.classes_ready, to);
   window.classes_ready = to;
 }
 
@@ -592,8 +618,10 @@ void open_window(draw_window& window, vector_path path, std::uint32_t state) noe
   window.path = path;
   window.classes_ready = 1;
   if (path == vector_path::avx512) {
+    wide::store_raw_ahead(window, state);
     wide::refill(window, state);
   } else {
+    avx2::store_raw_ahead(window, state);
     avx2::refill(window, state);
   }
 }

@@ -45,6 +45,10 @@ struct draw_window {
   // the first class alone and widens the window when a draw asks for a
   // coarser one; refills then reduce every class asked for so far.
   alignas(64) std::array<std::array<std::uint16_t, size>, classes> reduced;
+  // The raw values of the next window's draws, worked out by each refill for
+  // the next one: a refill then reduces values it already has, and does not
+  // wait for the multiplies that make its states.
+  alignas(64) std::array<std::uint16_t, size> raw_ahead;
   int classes_ready;
   // For the small runs of different values: the window's draws equal to each
   // value 0..values_seen in magnitude class seen_class, a bit each. Worked out
