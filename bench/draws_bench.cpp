@@ -108,12 +108,16 @@ BENCHMARK(ranged_run)->ArgsProduct({{0, 1, 2}, {287}, {30}})->ArgsProduct({{0, 1
 void allowed_symbols(benchmark::State& state) {
   // Mutation's sets: a head position takes any other code, a tail position
   // another terminal.
-  // The codes drawn go to sixty different places of a population of 810.
+  // The codes drawn go to sixty different places of a population of 810. The
+  // vector form draws changes: each place's set without the code there,
+  // which the draws before leave in the set's positions.
   std::vector<unsigned> sets;
   std::vector<int> places;
+  std::vector<std::uint16_t> sets_by_place(810);
   for (int k = 0; k < 60; ++k) {
     sets.push_back(k % 9 < 4 ? 0x1FEu & ~(2u << (k % 8)) : 0x1C0u & ~(0x40u << (k % 3)));
     places.push_back(k * 13);
+    sets_by_place[static_cast<std::size_t>(k * 13)] = static_cast<std::uint16_t>(sets.back());
   }
   std::vector<std::uint8_t> codes(810);
   time_ways(
@@ -128,8 +132,8 @@ void allowed_symbols(benchmark::State& state) {
       [&sets, &places, &codes](random_generator& random, std::vector<int>&) {
         scalar_draws::allowed_runs(random, sets, places, codes);
       },
-      [&sets, &places, &codes](random_generator& random, std::vector<int>&) {
-        draw_allowed(random, sets, places, codes);
+      [&places, &sets_by_place, &codes](random_generator& random, std::vector<int>&) {
+        draw_changes(vectors_in_use(), random, places, sets_by_place.data(), codes);
       });
 }
 BENCHMARK(allowed_symbols)->DenseRange(0, 2);

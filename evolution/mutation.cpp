@@ -14,22 +14,13 @@ namespace {
 // position's set, so every code must be a single digit.
 static_assert(code_count <= 9, "codes are drawn modulo 10");
 
-// The codes a position may take other than the present one, from the codes
-// of its position.
-unsigned allowed_codes(unsigned position_codes, int present) noexcept {
-  const bool has_bit = present >= 0 && present <= code_count;
-  return position_codes & ~(static_cast<unsigned>(has_bit) << (present & 15));
-}
-
-}  // namespace
-
-// Kept out of line: inlined into the pass loop, whose state fills the
-// registers, the stretch loop below reloaded its area pointers from the stack
-// on every point.
-[[gnu::noinline]] void mutate_points(random_generator& random, const experiment& e,
-                                     population_codes codes, breeding_areas& areas) noexcept {
+// The mutation without vectors, drawing one value at a time. Kept out of
+// line: inlined into the pass loop, whose state fills the registers, the
+// stretch loop below reloaded its area pointers from the stack on every
+// point.
+[[gnu::noinline]] void mutate_in_stretches(random_generator& random, const experiment& e,
+                                           population_codes codes, breeding_areas& areas) noexcept {
   const int point_count = e.mutation_points;
-  random_run_between(random, 1, e.population_length, 0, areas.points);
 
   // Each position in turn draws in lowest..code_count (any code in a head, a
   // terminal in a tail) until the code differs from the one there at that
@@ -68,7 +59,7 @@ unsigned allowed_codes(unsigned position_codes, int present) noexcept {
       }
       taken_in[x] = stretch;
       places[end] = x;
-      allowed[end] = allowed_codes(codes_of_position[x], population[x]);
+      allowed[end] = other_than(codes_of_position[x], population[x]);
     }
     const auto stretch_length = static_cast<std::size_t>(end - first);
     draw_allowed(random, std::span<const unsigned>(allowed + first, stretch_length),
@@ -76,6 +67,24 @@ unsigned allowed_codes(unsigned position_codes, int present) noexcept {
     first = end;
   }
   areas.last_stretch = stretch;
+}
+
+}  // namespace
+
+void mutate_points(random_generator& random, const experiment& e, population_codes codes,
+                   breeding_areas& areas) noexcept {
+  random_run_between(random, 1, e.population_length, 0, areas.points);
+  const vector_path path = vectors_in_use();
+  if (path == vector_path::none) {
+    mutate_in_stretches(random, e, codes, areas);
+    return;
+  }
+  // With vectors the points form one run: each reads the code at its
+  // position when its turn comes.
+  for (int k = 0; k < e.mutation_points; ++k) {
+    areas.places[static_cast<std::size_t>(k)] = areas.points[static_cast<std::size_t>(k)] - 1;
+  }
+  draw_changes(path, random, areas.places, areas.codes_of_position.data(), codes);
 }
 
 }  // namespace stackgep

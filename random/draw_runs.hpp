@@ -18,6 +18,12 @@
 
 namespace stackgep {
 
+// The values a set allows besides the value at its place: the set (bit v for
+// value v) without that value's bit.
+[[nodiscard]] constexpr unsigned other_than(unsigned set, unsigned present) noexcept {
+  return set & ~(present < 16 ? 1u << present : 0u);
+}
+
 namespace scalar_draws {
 
 // values[i] = random_between(random, lo, hi, ...) in turn; hi <= 32768.
@@ -103,18 +109,25 @@ inline void random_run_between(random_generator& random, int lo, int hi, int pre
 
 // For each k in turn, draws random_between(random, 0, 9, ...) until the value
 // lies in the bit set allowed[k] (bit v for value v), and stores it at
-// out[places[k]]. No set may be empty of 0..9, and places holds a place in
-// `out` for every set.
+// out[places[k]], one draw at a time. No set may be empty of 0..9, and places
+// holds a place in `out` for every set.
 inline void draw_allowed(random_generator& random, std::span<const unsigned> allowed,
                          std::span<const int> places, std::span<std::uint8_t> out) noexcept {
-  if (const vector_path path = vectors_in_use(); path != vector_path::none) {
-    std::uint32_t state = random.state();
-    vector_draws::allowed_runs(path, state, allowed.data(), places.data(), out.data(),
-                               static_cast<int>(allowed.size()));
-    random.seed_random(state);
-    return;
-  }
   scalar_draws::allowed_runs(random, allowed, places, out);
+}
+
+// For each k in turn, draws random_between(random, 0, 9, ...) until the value
+// lies in the bit set sets[places[k]] and differs from out[places[k]], and
+// stores it there (vector_draws::change_runs), with the vectors of `path`,
+// which is not none. Where a place comes again, its allowed values are those
+// at its turn; one draw at a time they would have to be found afresh after
+// every value drawn, and draw_allowed takes sets made beforehand instead.
+inline void draw_changes(vector_path path, random_generator& random, std::span<const int> places,
+                         const std::uint16_t* sets, std::span<std::uint8_t> out) noexcept {
+  std::uint32_t state = random.state();
+  vector_draws::change_runs(path, state, places.data(), sets, out.data(),
+                            static_cast<int>(places.size()));
+  random.seed_random(state);
 }
 
 }  // namespace stackgep

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/wide_vector_code.hpp"
+#include "random/draw_runs.hpp"
 #include "random/generator.hpp"
 
 namespace stackgep::vector_draws {
@@ -171,7 +172,7 @@ void raw_draws(std::uint32_t before, __m512i (&raw)[2]) noexcept {
   raw[1] = _mm512_inserti64x4(_mm512_castsi256_si512(blocks[2]), blocks[3], 1);
 }
 
-// A window of 64 draws modulo 10 for allowed_runs: the state before them,
+// A window of 64 draws modulo 10 for change_runs: the state before them,
 // their values, and 1 << value of each in 16-bit lanes (draws 0..31 and
 // 32..63).
 struct allowed_window {
@@ -457,7 +458,7 @@ void raw_draws(std::uint32_t before, __m256i (&raw)[4]) noexcept {
   }
 }
 
-// A window of 64 draws modulo 10 for allowed_runs: the state before them, and
+// A window of 64 draws modulo 10 for change_runs: the state before them, and
 // their values as bytes, in memory and in two registers of 32 draws.
 struct allowed_window {
   alignas(64) std::uint8_t values[64];
@@ -653,12 +654,12 @@ void run_between(vector_path path, std::uint32_t& state, int magnitude, int lo, 
   }
 }
 
-void allowed_runs(vector_path path, std::uint32_t& state, const unsigned* allowed,
-                  const int* places, std::uint8_t* out, int count) noexcept {
+void change_runs(vector_path path, std::uint32_t& state, const int* places,
+                 const std::uint16_t* sets, std::uint8_t* out, int count) noexcept {
   if (path == vector_path::avx512) {
-    wide::allowed_runs(state, allowed, places, out, count);
+    wide::change_runs(state, places, sets, out, count);
   } else {
-    avx2::allowed_runs(state, allowed, places, out, count);
+    avx2::change_runs(state, places, sets, out, count);
   }
 }
 

@@ -26,10 +26,12 @@ void run_between(vector_path path, std::uint32_t& state, int magnitude, int lo, 
                  int count) noexcept;
 
 // For each k in turn, draws reduced modulo 10 until one lies in the bit set
-// allowed[k] (bit v for value v, v in 0..9, not empty), and stores it at
-// out[places[k]].
-void allowed_runs(vector_path path, std::uint32_t& state, const unsigned* allowed,
-                  const int* places, std::uint8_t* out, int count) noexcept;
+// sets[places[k]] (bit v for value v, v in 0..9) and differs from
+// out[places[k]], and stores it there: a place named again starts from the
+// value its last draw stored. Every set must hold a value 0..9 other than the
+// one at its place.
+void change_runs(vector_path path, std::uint32_t& state, const int* places,
+                 const std::uint16_t* sets, std::uint8_t* out, int count) noexcept;
 
 // The coming draws of a generator, 64 at a time, for a sequence of single
 // draws of different kinds: the state before them and each draw's value reduced

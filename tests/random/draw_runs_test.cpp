@@ -221,29 +221,65 @@ TEST(draw_runs, allowed_draws_wait_for_a_value_of_their_own_set) {
         } while (((sets[k] >> values[k]) & 1u) == 0);
       }
     };
-    expect_same_runs(
-        r.shows, sets.size(), plain,
-        available_ways(
-            [&sets](random_generator& random, std::vector<int>& values) {
-              through_reversed_places(
-                  values, [&](const std::vector<int>& places, std::vector<std::uint8_t>& out) {
-                    scalar_draws::allowed_runs(random, sets, places, out);
-                  });
-            },
-            [&sets](vector_path path, std::uint32_t& state, std::vector<int>& values) {
-              through_reversed_places(
-                  values, [&](const std::vector<int>& places, std::vector<std::uint8_t>& out) {
-                    vector_draws::allowed_runs(path, state, sets.data(), places.data(), out.data(),
-                                               static_cast<int>(sets.size()));
-                  });
-            },
-            [&sets](random_generator& random, std::vector<int>& values) {
-              through_reversed_places(
-                  values, [&](const std::vector<int>& places, std::vector<std::uint8_t>& out) {
-                    draw_allowed(random, sets, places, out);
-                  });
-            }));
+    expect_same_runs(r.shows, sets.size(), plain,
+                     {{"scalar", [&sets](random_generator& random, std::vector<int>& values) {
+                         through_reversed_places(values, [&](const std::vector<int>& places,
+                                                             std::vector<std::uint8_t>& out) {
+                           draw_allowed(random, sets, places, out);
+                         });
+                       }}});
   }
+}
+
+// Changes: each place named in turn takes a drawn value of its set other than
+// the one there, places named again (one right after the other among them)
+// starting from the value drawn before. The values there at first include
+// values outside every set (0, 9, 200).
+TEST(draw_runs, changes_wait_for_another_value_of_their_place) {
+  constexpr int place_count = 40;
+  std::vector<std::uint16_t> sets(place_count);
+  std::vector<std::uint8_t> first_codes(place_count);
+  for (int p = 0; p < place_count; ++p) {
+    const unsigned mixed = (static_cast<unsigned>(p) * 2654435761u >> 9) & 0x3FFu;
+    const unsigned set = p % 4 == 0 ? 0x1FEu : p % 4 == 1 ? 0x1C0u : mixed | 0x201u;
+    sets[static_cast<std::size_t>(p)] = static_cast<std::uint16_t>(set);
+    first_codes[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(p % 5 == 0 ? 200 : p % 10);
+  }
+  std::vector<int> places;
+  for (int k = 0; k < 300; ++k) {
+    places.push_back(k % 7 == 3 ? places.back() : (k * 17 + k / 11) % place_count);
+  }
+  // The values left at every place.
+  const auto from_first_codes = [&first_codes](std::vector<int>& values, auto draw) {
+    std::vector<std::uint8_t> out = first_codes;
+    draw(out);
+    values.assign(out.begin(), out.end());
+  };
+  const run_maker plain = [&](random_generator& random, std::vector<int>& values) {
+    from_first_codes(values, [&](std::vector<std::uint8_t>& out) {
+      for (const int place : places) {
+        const auto p = static_cast<std::size_t>(place);
+        int value = 0;
+        do {
+          value = next_reduced(random, 9);
+        } while (((sets[p] >> value) & 1u) == 0 || value == out[p]);
+        out[p] = static_cast<std::uint8_t>(value);
+      }
+    });
+  };
+  std::vector<std::pair<std::string, run_maker>> ways;
+  for (const vector_path path : processor_paths()) {
+    if (path == vector_path::none) {
+      continue;
+    }
+    ways.emplace_back(std::string(vector_path_name(path)),
+                      [&, path](random_generator& random, std::vector<int>& values) {
+                        from_first_codes(values, [&](std::vector<std::uint8_t>& out) {
+                          draw_changes(path, random, places, sets.data(), out);
+                        });
+                      });
+  }
+  expect_same_runs("300 changes of 40 places", place_count, plain, ways);
 }
 
 TEST(draw_runs, empty_runs_draw_nothing) {
