@@ -155,10 +155,14 @@ void store_packed(int* out, __mmask16 selected, __m512i values, int count) noexc
                            _mm512_maskz_compress_epi32(selected, values));
 }
 
-// The raw values of the 64 draws after `before` in 16-bit lanes, draws 0..31
-// and 32..63. Every block of sixteen states comes from `before` by its own
-// jump, so that no block's multiply waits on the block before.
-void raw_draws(std::uint32_t before, __m512i (&raw)[2]) noexcept {
+// The raw values of a window's 64 draws in 16-bit lanes, draws 0..31 and
+// 32..63.
+using raw_window = __m512i[2];
+
+// The raw values of the 64 draws after `before`. Every block of sixteen
+// states comes from `before` by its own jump, so that no block's multiply
+// waits on the block before.
+void raw_draws(std::uint32_t before, raw_window& raw) noexcept {
   const __m512i start = _mm512_set1_epi32(static_cast<int>(before));
   __m256i blocks[4];
   for (int q = 0; q < 4; ++q) {
@@ -183,7 +187,7 @@ struct allowed_window {
 };
 
 void fill_window(allowed_window& window, std::uint32_t before) noexcept {
-  __m512i raw[2];
+  raw_window raw;
   raw_draws(before, raw);
   const __m512i low = reduce_halves(raw[0], reductions[0]);
   const __m512i high = reduce_halves(raw[1], reductions[0]);
@@ -204,7 +208,7 @@ std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcep
 
 // Reduces the window's draws, their raw values in `raw`, in the classes
 // from..to - 1.
-void reduce_window(draw_window& window, const __m512i (&raw)[2], int from, int to) noexcept {
+void reduce_window(draw_window& window, const raw_window& raw, int from, int to) noexcept {
   for (int c = 0; c < draw_window::classes; ++c) {
     if (c >= from && c < to) {
       const reduction r = reductions[static_cast<std::size_t>(c)];
@@ -215,34 +219,14 @@ void reduce_window(draw_window& window, const __m512i (&raw)[2], int from, int t
   }
 }
 
-// Works out the raw values of the 64 draws after `state` into raw_ahead.
-void store_raw_ahead(draw_window& window, std::uint32_t state) noexcept {
-  __m512i raw[2];
-  raw_draws(state, raw);
-  _mm512_store_si512(static_cast<void*>(window.raw_ahead.data()), raw[0]);
-  _mm512_store_si512(static_cast<void*>(window.raw_ahead.data() + 32), raw[1]);
+void load_raw(const std::uint16_t* from, raw_window& raw) noexcept {
+  raw[0] = _mm512_load_si512(static_cast<const void*>(from));
+  raw[1] = _mm512_load_si512(static_cast<const void*>(from + 32));
 }
 
-// Fills the window with the 64 draws after `state`, whose raw values are in
-// raw_ahead, and works out the raw values of the window after it.
-void refill(draw_window& window, std::uint32_t state) noexcept {
-  const __m512i raw[2] = {
-      _mm512_load_si512(static_cast<const void*>(window.raw_ahead.data())),
-      _mm512_load_si512(static_cast<const void*>(window.raw_ahead.data() + 32))};
-  window.before = state;
-  reduce_window(window, raw, 0, window.classes_ready);
-  window.next = 0;
-  window.seen_class = -1;
-  store_raw_ahead(window, state_after(state, draw_window::size));
-}
-
-// Reduces the window's draws in the classes from classes_ready to `to` - 1
-// as well, their raw values worked out again from the state before them.
-void widen(draw_window& window, int to) noexcept {
-  __m512i raw[2];
-  raw_draws(window.before, raw);
-  reduce_window(window, raw, window.classes_ready, to);
-  window.classes_ready = to;
+void store_raw(std::uint16_t* to, const raw_window& raw) noexcept {
+  _mm512_store_si512(static_cast<void*>(to), raw[0]);
+  _mm512_store_si512(static_cast<void*>(to + 32), raw[1]);
 }
 
 // The window's 64 draws as bytes, values beyond 255 saturated to 255, which
@@ -440,10 +424,14 @@ __m256i at_most(__m256i x, __m256i bound) noexcept {
   return _mm256_cmpeq_epi32(_mm256_min_epu32(x, bound), x);
 }
 
-// The raw values of the 64 draws after `before` in 16-bit lanes, sixteen
-// draws a register. Every block of eight states comes from `before` by its
-// own jump, so that no block's multiply waits on the block before.
-void raw_draws(std::uint32_t before, __m256i (&raw)[4]) noexcept {
+// The raw values of a window's 64 draws in 16-bit lanes, sixteen draws a
+// register.
+using raw_window = __m256i[4];
+
+// The raw values of the 64 draws after `before`. Every block of eight states
+// comes from `before` by its own jump, so that no block's multiply waits on
+// the block before.
+void raw_draws(std::uint32_t before, raw_window& raw) noexcept {
   const __m256i start = _mm256_set1_epi32(static_cast<int>(before));
   for (int q = 0; q < 4; ++q) {
     __m256i halves[2];
@@ -467,7 +455,7 @@ struct allowed_window {
 };
 
 void fill_window(allowed_window& window, std::uint32_t before) noexcept {
-  __m256i raw[4];
+  raw_window raw;
   raw_draws(before, raw);
   for (int half = 0; half < 2; ++half) {
     window.bytes[half] = narrow_bytes(reduce_halves(raw[2 * half], reductions[0]),
@@ -496,7 +484,7 @@ std::uint64_t allowed_in(const allowed_window& window, unsigned allowed) noexcep
   return static_cast<std::uint64_t>(in_set(window.bytes[1])) << 32 | in_set(window.bytes[0]);
 }
 
-void reduce_window(draw_window& window, const __m256i (&raw)[4], int from, int to) noexcept {
+void reduce_window(draw_window& window, const raw_window& raw, int from, int to) noexcept {
   for (int c = 0; c < draw_window::classes; ++c) {
     if (c >= from && c < to) {
       const reduction r = reductions[static_cast<std::size_t>(c)];
@@ -508,31 +496,16 @@ void reduce_window(draw_window& window, const __m256i (&raw)[4], int from, int t
   }
 }
 
-void store_raw_ahead(draw_window& window, std::uint32_t state) noexcept {
-  __m256i raw[4];
-  raw_draws(state, raw);
+void load_raw(const std::uint16_t* from, raw_window& raw) noexcept {
   for (int q = 0; q < 4; ++q) {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(window.raw_ahead.data() + 16 * q), raw[q]);
+    raw[q] = _mm256_load_si256(reinterpret_cast<const __m256i*>(from + 16 * q));
   }
 }
 
-void refill(draw_window& window, std::uint32_t state) noexcept {
-  __m256i raw[4];
+void store_raw(std::uint16_t* to, const raw_window& raw) noexcept {
   for (int q = 0; q < 4; ++q) {
-    raw[q] = _mm256_load_si256(reinterpret_cast<const __m256i*>(window.raw_ahead.data() + 16 * q));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to + 16 * q), raw[q]);
   }
-  window.before = state;
-  reduce_window(window, raw, 0, window.classes_ready);
-  window.next = 0;
-  window.seen_class = -1;
-  store_raw_ahead(window, state_after(state, draw_window::size));
-}
-
-void widen(draw_window& window, int to) noexcept {
-  __m256i raw[4];
-  raw_draws(window.before, raw);
-  reduce_window(window, raw, window.classes_ready, to);
-  window.classes_ready = to;
 }
 
 // The window's 64 draws as bytes in two registers, values beyond 255
