@@ -107,10 +107,9 @@ BENCHMARK(ranged_run)->ArgsProduct({{0, 1, 2}, {287}, {30}})->ArgsProduct({{0, 1
 
 void allowed_symbols(benchmark::State& state) {
   // Mutation's sets: a head position takes any other code, a tail position
-  // another terminal.
-  // The codes drawn go to sixty different places of a population of 810. The
-  // vector form draws changes: each place's set without the code there,
-  // which the draws before leave in the set's positions.
+  // another terminal. The codes drawn go to sixty different places of a
+  // population of 810. The vector form draws changes: each place's set
+  // without the code there, which is the code drawn the time before.
   std::vector<unsigned> sets;
   std::vector<int> places;
   std::vector<std::uint16_t> sets_by_place(810);

@@ -1,9 +1,10 @@
 // Runs of draws of one kind, each with the same draws and the same values as
-// drawing them one at a time: a run of ranged draws and one draw per position
+// drawing them one at a time: a run of ranged draws, and one draw per position
 // from a set of allowed values. Where the processor has vectors they are made
-// sixteen or eight draws at a time (random/vector_draws.hpp); otherwise draw
-// by draw (scalar_draws, which also has the run of different values that a
-// draw stream makes without vectors), with a rejected draw passed over by
+// sixteen or eight draws at a time (random/vector_draws.hpp), the allowed
+// values as changes of the values at their places (draw_changes); otherwise
+// draw by draw (scalar_draws, which also has the run of different values that
+// a draw stream makes without vectors), with a rejected draw passed over by
 // arithmetic rather than by a branch.
 #pragma once
 

@@ -195,8 +195,7 @@ void through_reversed_places(std::vector<int>& values, Draw draw) {
 }
 
 TEST(draw_runs, allowed_draws_wait_for_a_value_of_their_own_set) {
-  // Sets from single rare values to all ten, enough of them that a run crosses
-  // several windows of the vector routine.
+  // Sets from single rare values to all ten, many of them in one run.
   std::vector<unsigned> mixed;
   for (unsigned k = 0; k < 300; ++k) {
     const unsigned set = (k * 2654435761u >> 7) & 0x3FFu;
@@ -288,6 +287,11 @@ TEST(draw_runs, empty_runs_draw_nothing) {
   random_run_between(random, 1, 810, 0, none);
   draw_distinct(random, 29, none);
   draw_allowed(random, std::vector<unsigned>{}, none, std::span<std::uint8_t>{});
+  for (const vector_path path : processor_paths()) {
+    if (path != vector_path::none) {
+      draw_changes(path, random, none, nullptr, std::span<std::uint8_t>{});
+    }
+  }
   EXPECT_EQ(random.state(), 77u);
 }
 
