@@ -289,13 +289,14 @@ __m256i bytes_at(const paired_steps& table, __m256i indexes) noexcept {
 
 // As chromosome_points_avx2<1> for chromosomes k and k + 1 at once, the
 // first's cases in the low 128-bit half of a register and the second's in
-// the high half: their points into sums[0] and sums[1]. A half with an
-// unknown outcome has its gene's row filled, and the lookup is made again;
-// the two genes may share a row, which one fill may complete for both.
+// the high half: their points into sums[0] and sums[1], read from `points`
+// (the points of every final state in both halves). A half with an unknown
+// outcome has its gene's row filled, and the lookup is made again; the two
+// genes may share a row, which one fill may complete for both.
 void chromosome_pair_points_avx2(const population_store& population, int k, int genes,
                                  gene_outcome_row* const* rows, case_states cases,
-                                 const padded_cases& padded, int iteration_limit,
-                                 int* sums) noexcept {
+                                 const padded_cases& padded, const paired_steps& points,
+                                 int iteration_limit, int* sums) noexcept {
   constexpr int lanes = 16;
   const int case_count = static_cast<int>(cases.size());
   __m256i states = _mm256_broadcastsi128_si256(
@@ -327,10 +328,8 @@ void chromosome_pair_points_avx2(const population_store& population, int k, int 
     }
     states = next;
   }
-  const std::uint8_t* points = points_as_bytes().points.data();
-  const __m256i sums4 =
-      _mm256_sad_epu8(_mm256_and_si256(bytes_at(steps_of(points, points), states), case_lanes),
-                      _mm256_setzero_si256());
+  const __m256i sums4 = _mm256_sad_epu8(_mm256_and_si256(bytes_at(points, states), case_lanes),
+                                        _mm256_setzero_si256());
   sums[0] = _mm256_extract_epi32(sums4, 0) + _mm256_extract_epi32(sums4, 2);
   sums[1] = _mm256_extract_epi32(sums4, 4) + _mm256_extract_epi32(sums4, 6);
 }
@@ -343,9 +342,11 @@ void population_points_avx2(const population_store& population, int chromosomes,
                             const padded_cases& padded, int iteration_limit, int* sums) noexcept {
   int k = 0;
   if constexpr (parts == 1) {
+    const std::uint8_t* points = points_as_bytes().points.data();
+    const paired_steps point_steps = steps_of(points, points);
     for (; k + 2 <= chromosomes; k += 2) {
       chromosome_pair_points_avx2(population, k, genes, rows + k * genes, cases, padded,
-                                  iteration_limit, sums + k);
+                                  point_steps, iteration_limit, sums + k);
     }
   }
   for (; k < chromosomes; ++k) {
