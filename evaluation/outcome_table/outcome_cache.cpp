@@ -54,7 +54,8 @@ namespace {
 constexpr std::uint32_t row_bits = most_index_bits;
 constexpr std::uint32_t row_mask = (1u << row_bits) - 1;
 static_assert((1 << most_index_bits) / 4 * 3 < (1 << row_bits), "row numbers fit below the tag");
-static_assert(32 + (32 - row_bits) <= 64 - most_index_bits, "the tag's bits lie below every slot's");
+static_assert(32 + (32 - row_bits) <= 64 - most_index_bits,
+              "the tag's bits lie below every slot's");
 
 std::uint32_t tag_of(std::uint64_t hash) noexcept {
   return static_cast<std::uint32_t>(hash >> 32) << row_bits;
@@ -69,7 +70,7 @@ bool gene_outcome_cache::grow() noexcept {
   const int bits = most_index_bits;
   const int capacity = 1 << bits;
   const int fill_limit = capacity / 4 * 3;
-  std::vector<index_slot> index;
+  std::vector<index_slot, large_page_allocator<index_slot>> index;
   try {
     index.assign(static_cast<std::size_t>(capacity), index_slot{0});
   } catch (const std::bad_alloc&) {

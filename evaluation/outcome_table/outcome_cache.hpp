@@ -10,6 +10,7 @@
 
 #include "blockworld/stack_state.hpp"
 #include "evaluation/outcome_table/gene_keys.hpp"
+#include "platform/large_pages.hpp"
 
 namespace stackgep {
 
@@ -77,8 +78,10 @@ class gene_outcome_cache {
   int index_bits_;
   int capacity_;
   int fill_limit_;
-  std::vector<index_slot> index_;
-  std::vector<gene_outcome_row> rows_;
+  std::vector<index_slot, large_page_allocator<index_slot>> index_;
+  // Reserved once to the bound, on large pages: a start of other settings
+  // fills megabytes of rows and reads them at random.
+  std::vector<gene_outcome_row, large_page_allocator<gene_outcome_row>> rows_;
   long long clears_ = 0;
 };
 
