@@ -108,6 +108,21 @@ void gene_outcome_cache::prefetch(gene_key key) const noexcept {
   __builtin_prefetch(&index_[slot_of(hash_of(key))]);
 }
 
+gene_outcome_row* gene_outcome_cache::tagged_row(gene_key key) noexcept {
+  const auto mask = static_cast<std::uint32_t>(capacity_ - 1);
+  const std::uint64_t hash = hash_of(key);
+  const std::uint32_t tag = tag_of(hash);
+  for (std::uint32_t slot = slot_of(hash);; slot = (slot + 1) & mask) {
+    const index_slot entry = index_[slot];
+    if (entry == 0) {
+      return nullptr;
+    }
+    if ((entry & ~row_mask) == tag) {
+      return &rows_[(entry & row_mask) - 1u];
+    }
+  }
+}
+
 gene_outcome_row& gene_outcome_cache::row_for(gene_key key) noexcept {
   const auto mask = static_cast<std::uint32_t>(capacity_ - 1);
   const std::uint64_t hash = hash_of(key);

@@ -54,6 +54,12 @@ class gene_outcome_cache {
   // Starts reading the index entry of `key` ahead of row_for.
   void prefetch(gene_key key) const noexcept;
 
+  // The first row whose index entry carries the tag of `key`, or null: the
+  // row of `key` when it is in the table, all but certainly, found without
+  // reading any row, so that the reads of many such rows can overlap before
+  // their keys are compared.
+  [[nodiscard]] gene_outcome_row* tagged_row(gene_key key) noexcept;
+
   // The row of `key`, a fresh one with every outcome unknown when absent.
   // Never empties the table: call make_room first.
   gene_outcome_row& row_for(gene_key key) noexcept;

@@ -418,6 +418,7 @@ outcome_scorer::outcome_scorer(const experiment& e, vector_path path)
       recent_bits_(recent_bits_for(e.gene_total)),
       recent_(std::size_t{1} << recent_bits_),
       missed_(static_cast<std::size_t>(e.gene_total)),
+      tagged_(static_cast<std::size_t>(e.gene_total)),
       point_sums_(static_cast<std::size_t>(e.population)) {}
 
 void outcome_scorer::score(const population_store& population, case_states cases,
@@ -449,15 +450,27 @@ void outcome_scorer::score(const population_store& population, case_states cases
     missed_[static_cast<std::size_t>(missed)] = g;
     missed += recent.key == key && recent.row != nullptr ? 0 : 1;
   }
+  // The missed genes' rows are found in three sweeps, so that the memory
+  // reads of each sweep overlap: their index entries, then the rows that
+  // those entries' tags name, then the keys of those rows compared (where
+  // they differ, or no entry carries the tag, the gene's row is looked up
+  // in full, and made when absent).
   for (int m = 0; m < missed; ++m) {
     cache_.prefetch(keys_[static_cast<std::size_t>(missed_[static_cast<std::size_t>(m)])]);
   }
   for (int m = 0; m < missed; ++m) {
     const auto g = static_cast<std::size_t>(missed_[static_cast<std::size_t>(m)]);
-    gene_outcome_row* row = &cache_.row_for(keys_[g]);
+    gene_outcome_row* tagged = cache_.tagged_row(keys_[g]);
+    tagged_[static_cast<std::size_t>(m)] = tagged;
+    __builtin_prefetch(tagged);
+  }
+  for (int m = 0; m < missed; ++m) {
+    const auto g = static_cast<std::size_t>(missed_[static_cast<std::size_t>(m)]);
+    gene_outcome_row* tagged = tagged_[static_cast<std::size_t>(m)];
+    gene_outcome_row* row =
+        tagged != nullptr && tagged->key == keys_[g] ? tagged : &cache_.row_for(keys_[g]);
     rows_[g] = row;
     recent_[recent_slot(keys_[g])] = recent_row{keys_[g], row};
-    __builtin_prefetch(row);
   }
   // The vector forms take at most 64 cases.
   const vector_path path =

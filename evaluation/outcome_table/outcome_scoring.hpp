@@ -64,6 +64,8 @@ class outcome_scorer {
   long long clears_seen_ = 0;
   // The genes not found among the recent rows.
   std::vector<int> missed_;
+  // For each missed gene, the row its key's tag names in the cache's index.
+  std::vector<gene_outcome_row*> tagged_;
   // Each chromosome's points on the cases.
   std::vector<int> point_sums_;
 };

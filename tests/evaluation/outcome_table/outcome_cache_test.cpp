@@ -75,6 +75,17 @@ TEST(outcome_cache, every_key_finds_its_own_row_in_a_full_table) {
     const std::vector<gene_key> keys = fill_to_limit(cache, 3);
     ASSERT_EQ(cache.clears(), 0);
     expect_rows_found(cache, keys);
+    // The row a key's tag names, found without reading rows, is a row for
+    // every key in the table, and its own but for the rare key whose probe
+    // passes another key's entry with the same tag.
+    int own = 0;
+    for (const gene_key key : keys) {
+      const gene_outcome_row* tagged = cache.tagged_row(key);
+      ASSERT_NE(tagged, nullptr);
+      own += tagged == &cache.row_for(key) ? 1 : 0;
+    }
+    EXPECT_GE(own, static_cast<int>(keys.size()) - static_cast<int>(keys.size()) / 100);
+    EXPECT_EQ(cache.tagged_row(1), nullptr) << "a key never added, whose probe meets a free slot";
   }
 }
 
@@ -91,10 +102,14 @@ TEST(outcome_cache, keys_that_share_slot_and_tag_keep_rows_of_their_own) {
   gene_outcome_cache cache(90);
   const gene_key first = 0x1234567;
   for (int n = 0; n < 40; ++n) {
-    cache.row_for(first + inverse * static_cast<gene_key>(n)).next[0] = static_cast<std::uint8_t>(n);
+    cache.row_for(first + inverse * static_cast<gene_key>(n)).next[0] =
+        static_cast<std::uint8_t>(n);
   }
+  const gene_outcome_row* first_row = &cache.row_for(first);
   for (int n = 0; n < 40; ++n) {
-    EXPECT_EQ(cache.row_for(first + inverse * static_cast<gene_key>(n)).next[0], n);
+    const gene_key key = first + inverse * static_cast<gene_key>(n);
+    EXPECT_EQ(cache.row_for(key).next[0], n);
+    EXPECT_EQ(cache.tagged_row(key), first_row) << "the tag alone names the first such row";
   }
   EXPECT_EQ(cache.size(), 40);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chromosome/initial_population.hpp"
+#include "evaluation/outcome_table/gene_keys.hpp"
 #include "evaluation/population_run.hpp"
 #include "support/genes.hpp"
 
@@ -154,6 +155,45 @@ TEST(outcome_scoring, genes_met_before_the_cache_was_emptied_are_looked_up_again
     ASSERT_EQ(cache.clears(), 1);
     expect_scores(first, first_expected);
     expect_scores(second, second_expected);
+  }
+}
+
+// Before any gene is met, each gene's slot in the cache's index and its tag
+// are taken by a row of another key whose every outcome is a failed case:
+// the tag then names that row first, and scoring must see that its key
+// differs and find the gene's own row.
+TEST(outcome_scoring, a_row_that_shares_a_gene_s_tag_does_not_stand_in_for_its_row) {
+  const experiment e{experiment_settings{}};
+  random_generator random(91);
+  population_store population(e);
+  draw_population(random, e, population);
+  case_worlds cases(static_cast<std::size_t>(e.case_count));
+  draw_fitness_cases(random, cases);
+  std::vector<std::uint8_t> states(cases.size());
+  states_of_cases(cases, states);
+  const fitness_scores expected = interpreted_scores(e, population, cases);
+  ASSERT_GT(expected.best_fitness, 0.0);
+  // Adding the inverse of the index's odd hash multiplier to a key adds one
+  // to its hash: the same slot and tag.
+  constexpr gene_key multiplier = 0x9E3779B97F4A7C15ull;
+  gene_key inverse = multiplier;
+  for (int step = 0; step < 6; ++step) {
+    inverse *= 2 - multiplier * inverse;
+  }
+  for (const vector_path path : processor_paths()) {
+    SCOPED_TRACE(vector_path_name(path));
+    outcome_scorer scorer(e, path);
+    for (int k = 0; k < e.population; ++k) {
+      for (int j = 0; j < e.genes; ++j) {
+        const gene_key key = expressed_key(
+            population.codes().subspan(static_cast<std::size_t>(e.population_index(k, j, 0)),
+                                       static_cast<std::size_t>(e.gene_length)));
+        scorer.cache().row_for(key + inverse).next.fill(failed_state);
+      }
+    }
+    fitness_scores tabled(e.population);
+    scorer.score(population, states, tabled);
+    EXPECT_EQ(tabled.fitness_values, expected.fitness_values);
   }
 }
 
