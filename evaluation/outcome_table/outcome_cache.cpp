@@ -38,7 +38,7 @@ gene_outcome_cache::gene_outcome_cache(int gene_total)
 }
 
 std::uint64_t gene_outcome_cache::hash_of(gene_key key) const noexcept {
-  return key * 0x9E3779B97F4A7C15ull;
+  return key * hash_multiplier;
 }
 
 std::uint32_t gene_outcome_cache::slot_of(std::uint64_t hash) const noexcept {

@@ -37,6 +37,10 @@ static_assert(sizeof(gene_outcome_row) == 64);
 // 305,000 rows in a table emptied at 49,152.
 class gene_outcome_cache {
  public:
+  // The odd multiplier of Fibonacci hashing that spreads keys over the
+  // index: the index's slot and tag of a key are bits of key * multiplier.
+  static constexpr std::uint64_t hash_multiplier = 0x9E3779B97F4A7C15ull;
+
   // Room at first for the genes of about 180 passes of an experiment with
   // `gene_total` genes in a population (16384 rows for the classic 90),
   // 16384 to 65536 rows.

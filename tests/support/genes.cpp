@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "chromosome/alphabet.hpp"
+#include "evaluation/outcome_table/outcome_cache.hpp"
 
 namespace stackgep::testing {
 
@@ -31,10 +32,18 @@ std::string loop_rich_gene(std::mt19937& rng, int head) {
 std::span<const char* const> shifting_genes() {
   static const char* const genes[] = {
       // The finished node stands before other nodes of its level.
-      "=ARpAuuptpt", "=ARCAuupuup", "Au=AN=tptuptt", "=uAu=ANpputppup", "NAtR=ANNAptuutpputu",
+      "=ARpAuuptpt",
+      "=ARCAuupuup",
+      "Au=AN=tptuptt",
+      "=uAu=ANpputppup",
+      "NAtR=ANNAptuutpputu",
       "=ACRARR=Attpuutuptp",
       // A loop around it iterates again after it finished.
-      "At=A=tpputt", "ApN=ANutpptpp", "AC==A=pptuupt", "AA=ARA=uptptupt", "Ap=A=AApttpuuuuup",
+      "At=A=tpputt",
+      "ApN=ANutpptpp",
+      "AC==A=pptuupt",
+      "AA=ARA=uptptupt",
+      "Ap=A=AApttpuuuuup",
       "A====A=CAtpuuputttp",
   };
   return genes;
@@ -51,6 +60,18 @@ bool random_stack(int height, int correct, std::mt19937& rng, stack_cells& stack
   const std::string letters = std::string(target_word.substr(0, correct)) + rest;
   stack = stack_of(std::string_view(letters).substr(0, height));
   return true;
+}
+
+gene_key same_slot_key_step() noexcept {
+  // Newton's iteration for an inverse modulo 2^64: each step doubles the
+  // number of correct low bits, from the 3 that any odd number's own
+  // inverse has.
+  constexpr gene_key multiplier = gene_outcome_cache::hash_multiplier;
+  gene_key inverse = multiplier;
+  for (int step = 0; step < 6; ++step) {
+    inverse *= 2 - multiplier * inverse;
+  }
+  return inverse;
 }
 
 }  // namespace stackgep::testing

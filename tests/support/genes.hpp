@@ -7,6 +7,7 @@
 #include <string>
 
 #include "blockworld/world.hpp"
+#include "evaluation/outcome_table/gene_keys.hpp"
 
 namespace stackgep::testing {
 
@@ -31,5 +32,10 @@ std::span<const char* const> shifting_genes();
 // A random stack of the given height whose correct bottom run is exactly
 // `correct` blocks long, or false when no such stack exists.
 bool random_stack(int height, int correct, std::mt19937& rng, stack_cells& stack);
+
+// The step between keys whose hashes in the outcome cache's index differ by
+// one: the inverse of its odd hash multiplier. Keys n steps apart, for small
+// n, share their index slot and tag.
+gene_key same_slot_key_step() noexcept;
 
 }  // namespace stackgep::testing

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "support/genes.hpp"
+
 namespace stackgep {
 namespace {
 
@@ -93,12 +95,8 @@ TEST(outcome_cache, every_key_finds_its_own_row_in_a_full_table) {
 // and tag: the table's hash multiplies by an odd constant, so adding its
 // inverse to a key adds one to the hash. Each still finds its own row.
 TEST(outcome_cache, keys_that_share_slot_and_tag_keep_rows_of_their_own) {
-  constexpr gene_key multiplier = 0x9E3779B97F4A7C15ull;
-  gene_key inverse = multiplier;
-  for (int step = 0; step < 6; ++step) {
-    inverse *= 2 - multiplier * inverse;
-  }
-  ASSERT_EQ(multiplier * inverse, 1u);
+  const gene_key inverse = testing::same_slot_key_step();
+  ASSERT_EQ(gene_outcome_cache::hash_multiplier * inverse, 1u);
   gene_outcome_cache cache(90);
   const gene_key first = 0x1234567;
   for (int n = 0; n < 40; ++n) {

@@ -112,6 +112,20 @@ TEST(outcome_scoring, population_scores_equal_those_of_running_every_chromosome_
   }
 }
 
+// One pass's fitness cases drawn from `random`, and their starting states.
+struct drawn_cases {
+  case_worlds worlds;
+  std::vector<std::uint8_t> states;
+};
+
+drawn_cases draw_cases(random_generator& random, const experiment& e) {
+  drawn_cases drawn{case_worlds(static_cast<std::size_t>(e.case_count)), {}};
+  draw_fitness_cases(random, drawn.worlds);
+  drawn.states.resize(drawn.worlds.size());
+  states_of_cases(drawn.worlds, drawn.states);
+  return drawn;
+}
+
 // A scorer finds the rows of genes it met lately without the cache's index;
 // once the cache has been emptied those rows hold other genes, and none of
 // them may be found again.
@@ -122,10 +136,9 @@ TEST(outcome_scoring, genes_met_before_the_cache_was_emptied_are_looked_up_again
   population_store second(e);
   draw_population(random, e, first);
   draw_population(random, e, second);
-  case_worlds cases(static_cast<std::size_t>(e.case_count));
-  draw_fitness_cases(random, cases);
-  std::vector<std::uint8_t> states(cases.size());
-  states_of_cases(cases, states);
+  const drawn_cases drawn = draw_cases(random, e);
+  const case_worlds& cases = drawn.worlds;
+  const std::vector<std::uint8_t>& states = drawn.states;
   const fitness_scores first_expected = interpreted_scores(e, first, cases);
   const fitness_scores second_expected = interpreted_scores(e, second, cases);
   for (const vector_path path : processor_paths()) {
@@ -167,19 +180,10 @@ TEST(outcome_scoring, a_row_that_shares_a_gene_s_tag_does_not_stand_in_for_its_r
   random_generator random(91);
   population_store population(e);
   draw_population(random, e, population);
-  case_worlds cases(static_cast<std::size_t>(e.case_count));
-  draw_fitness_cases(random, cases);
-  std::vector<std::uint8_t> states(cases.size());
-  states_of_cases(cases, states);
-  const fitness_scores expected = interpreted_scores(e, population, cases);
+  const drawn_cases drawn = draw_cases(random, e);
+  const fitness_scores expected = interpreted_scores(e, population, drawn.worlds);
   ASSERT_GT(expected.best_fitness, 0.0);
-  // Adding the inverse of the index's odd hash multiplier to a key adds one
-  // to its hash: the same slot and tag.
-  constexpr gene_key multiplier = 0x9E3779B97F4A7C15ull;
-  gene_key inverse = multiplier;
-  for (int step = 0; step < 6; ++step) {
-    inverse *= 2 - multiplier * inverse;
-  }
+  const gene_key step = testing::same_slot_key_step();
   for (const vector_path path : processor_paths()) {
     SCOPED_TRACE(vector_path_name(path));
     outcome_scorer scorer(e, path);
@@ -188,11 +192,11 @@ TEST(outcome_scoring, a_row_that_shares_a_gene_s_tag_does_not_stand_in_for_its_r
         const gene_key key = expressed_key(
             population.codes().subspan(static_cast<std::size_t>(e.population_index(k, j, 0)),
                                        static_cast<std::size_t>(e.gene_length)));
-        scorer.cache().row_for(key + inverse).next.fill(failed_state);
+        scorer.cache().row_for(key + step).next.fill(failed_state);
       }
     }
     fitness_scores tabled(e.population);
-    scorer.score(population, states, tabled);
+    scorer.score(population, drawn.states, tabled);
     EXPECT_EQ(tabled.fitness_values, expected.fitness_values);
   }
 }
