@@ -53,11 +53,14 @@ int chromosome_points(const population_store& population, int k, int genes,
                       gene_outcome_row* const* rows, case_states cases,
                       int iteration_limit) noexcept {
   const int case_count = static_cast<int>(cases.size());
-  std::array<std::uint8_t, most_case_count> states;
-  std::array<std::uint8_t, most_case_count> next;
-  std::copy(cases.begin(), cases.end(), states.begin());
+  // Each gene reads the states the one before it left and writes its own to
+  // the other buffer, so that no states are copied (a copy of a run length
+  // known only at run time is a call to the library's memmove).
+  std::array<std::array<std::uint8_t, most_case_count>, 2> buffers;
+  const std::uint8_t* states = cases.data();
   for (int j = 0; j < genes; ++j) {
     gene_outcome_row& row = *rows[j];
+    std::uint8_t* next = buffers[static_cast<std::size_t>(j % 2)].data();
     // Every known outcome is below 64 and an unknown one has bit 6 set, so
     // that bit of all the outcomes read tells whether one was unknown; those
     // are filled by running the gene, and the outcomes read again.
@@ -68,13 +71,12 @@ int chromosome_points(const population_store& population, int k, int genes,
     }
     if ((seen & 0x40u) != 0) {
       fill_gene_row(population, k, j, row,
-                    case_states(states.data(), static_cast<std::size_t>(case_count)),
-                    iteration_limit);
+                    case_states(states, static_cast<std::size_t>(case_count)), iteration_limit);
       for (int c = 0; c < case_count; ++c) {
         next[c] = row.next[states[c]];
       }
     }
-    std::copy_n(next.begin(), case_count, states.begin());
+    states = next;
   }
   const std::array<int, stack_state_count + 1>& points = points_of_states();
   int points_sum = 0;
