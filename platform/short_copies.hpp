@@ -3,10 +3,12 @@
 // is copied in pieces of 32 bytes, the last piece overlapping the one before
 // it; a run shorter than 32 bytes as two pieces of the largest of 16, 8, 4
 // bytes it holds, the second overlapping the first, or byte by byte below
-// four bytes. Nothing outside the run is read or written.
+// four bytes. Nothing outside the run is read or written. Exchanging two
+// short runs works the same way, with every piece read before any is written.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -45,17 +47,52 @@ inline void copy_short_run(const T* from, T* to, int count) noexcept {
   }
 }
 
-// Exchanges a[0..count) and b[0..count), which must not overlap, through a
-// buffer of `most` elements (count <= most) by three short copies.
+// Exchanges a[0..count) and b[0..count), which must not overlap. A run of up
+// to 32 bytes is exchanged through registers: both runs are read in two
+// pieces before either is written. A longer one goes through a buffer of
+// `most` elements (count <= most) by three short copies.
 template <int most, typename T>
 inline void swap_short_runs(T* a, T* b, int count) noexcept {
   // Holding count to the buffer also shows the compiler that no copy below
   // passes its end.
   count = std::min(count, most);
-  T kept[most];
-  copy_short_run(a, kept, count);
-  copy_short_run(b, a, count);
-  copy_short_run(kept, b, count);
+  if (count <= 0) {
+    return;
+  }
+  auto* x = reinterpret_cast<unsigned char*>(a);
+  auto* y = reinterpret_cast<unsigned char*>(b);
+  const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
+  // Through a buffer, the second piece written to it overlaps the first, and
+  // reading it back straight after has to wait for both writes to reach the
+  // cache: a load that spans two recent stores is not served from them.
+  const auto two_pieces = [x, y, bytes](auto piece) {
+    std::array<unsigned char, decltype(piece)::value> x_first;
+    std::array<unsigned char, decltype(piece)::value> x_last;
+    std::array<unsigned char, decltype(piece)::value> y_first;
+    std::array<unsigned char, decltype(piece)::value> y_last;
+    std::memcpy(x_first.data(), x, piece);
+    std::memcpy(x_last.data(), x + bytes - piece, piece);
+    std::memcpy(y_first.data(), y, piece);
+    std::memcpy(y_last.data(), y + bytes - piece, piece);
+    std::memcpy(x, y_first.data(), piece);
+    std::memcpy(x + bytes - piece, y_last.data(), piece);
+    std::memcpy(y, x_first.data(), piece);
+    std::memcpy(y + bytes - piece, x_last.data(), piece);
+  };
+  if (bytes > 32) {
+    T kept[most];
+    copy_short_run(a, kept, count);
+    copy_short_run(b, a, count);
+    copy_short_run(kept, b, count);
+  } else if (bytes >= 16) {
+    two_pieces(std::integral_constant<std::size_t, 16>{});
+  } else if (bytes >= 8) {
+    two_pieces(std::integral_constant<std::size_t, 8>{});
+  } else if (bytes >= 4) {
+    two_pieces(std::integral_constant<std::size_t, 4>{});
+  } else {
+    std::swap_ranges(x, x + bytes, y);
+  }
 }
 
 }  // namespace stackgep
