@@ -31,6 +31,21 @@ double cpu_milliseconds() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// The floor's draws: `draws` raw draws one after another from seed 1, each
+// reduced modulo 10 and tested against a range; returns how many passed.
+// Kept out of main: GCC compiles main, which it takes to run once, for size,
+// and there made the modulo a hardware division, which cost about 1.4 times
+// the draws themselves and made the floor that much too high.
+[[gnu::noinline]] std::uint64_t draw_floor(std::uint64_t draws) {
+  stackgep::random_generator random(1);
+  std::uint64_t accepted = 0;
+  for (std::uint64_t i = 0; i < draws; ++i) {
+    const int x = random.draw_rand() % 10;
+    accepted += (x >= 1 && x <= 8) ? 1 : 0;
+  }
+  return accepted;
+}
+
 int usage() {
   std::cerr << "usage: stackgep-start --seed S [NAME=VALUE...] | --seeds A-B [NAME=VALUE...] | "
                "--floor DRAWS\n";
@@ -101,12 +116,7 @@ int main(int argc, char** argv) {
     std::cout << elapsed << " ms  " << successes << " successful runs\n";
   } else if (mode == "--floor" && argc == 3) {
     const double start = cpu_milliseconds();
-    stackgep::random_generator random(1);
-    std::uint64_t accepted = 0;
-    for (std::uint64_t i = 0; i < value; ++i) {
-      const int x = random.draw_rand() % 10;
-      accepted += (x >= 1 && x <= 8) ? 1 : 0;
-    }
+    const std::uint64_t accepted = draw_floor(value);
     const double elapsed = cpu_milliseconds() - start;
     std::cout << elapsed << " ms  (" << accepted << " accepted)\n";
   } else {
