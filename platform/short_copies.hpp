@@ -15,6 +15,22 @@
 
 namespace stackgep {
 
+// Calls `pieces` with the largest piece of 16, 8 or 4 bytes that a run of
+// `bytes` (at most 32) holds, as a constant, or `one_by_one` for a run of
+// fewer than four bytes.
+template <typename Pieces, typename OneByOne>
+inline void by_largest_piece(std::size_t bytes, Pieces pieces, OneByOne one_by_one) noexcept {
+  if (bytes >= 16) {
+    pieces(std::integral_constant<std::size_t, 16>{});
+  } else if (bytes >= 8) {
+    pieces(std::integral_constant<std::size_t, 8>{});
+  } else if (bytes >= 4) {
+    pieces(std::integral_constant<std::size_t, 4>{});
+  } else {
+    one_by_one();
+  }
+}
+
 // Copies from[0..count) to to[0..count); the two must not overlap.
 template <typename T>
 inline void copy_short_run(const T* from, T* to, int count) noexcept {
@@ -36,14 +52,8 @@ inline void copy_short_run(const T* from, T* to, int count) noexcept {
       std::memcpy(out + first, in + first, 32);
     }
     std::memcpy(out + bytes - 32, in + bytes - 32, 32);
-  } else if (bytes >= 16) {
-    two_pieces(std::integral_constant<std::size_t, 16>{});
-  } else if (bytes >= 8) {
-    two_pieces(std::integral_constant<std::size_t, 8>{});
-  } else if (bytes >= 4) {
-    two_pieces(std::integral_constant<std::size_t, 4>{});
   } else {
-    std::copy_n(in, bytes, out);
+    by_largest_piece(bytes, two_pieces, [in, out, bytes] { std::copy_n(in, bytes, out); });
   }
 }
 
@@ -84,14 +94,8 @@ inline void swap_short_runs(T* a, T* b, int count) noexcept {
     copy_short_run(a, kept, count);
     copy_short_run(b, a, count);
     copy_short_run(kept, b, count);
-  } else if (bytes >= 16) {
-    two_pieces(std::integral_constant<std::size_t, 16>{});
-  } else if (bytes >= 8) {
-    two_pieces(std::integral_constant<std::size_t, 8>{});
-  } else if (bytes >= 4) {
-    two_pieces(std::integral_constant<std::size_t, 4>{});
   } else {
-    std::swap_ranges(x, x + bytes, y);
+    by_largest_piece(bytes, two_pieces, [x, y, bytes] { std::swap_ranges(x, x + bytes, y); });
   }
 }
 
