@@ -7,7 +7,8 @@
 # Both run on one processor (by default the one the script starts on, where
 # taskset is installed): a machine's processors can differ in speed, and
 # processes started one after another may take turns on them, which would put
-# every start on one and every floor on the other.
+# every start on one and every floor on the other. Last, the floor is checked
+# against the same loop timed by stackgep_bench, where that is built.
 # Usage: bench/floor_ratio.sh [build folder] [pairs] [processor]
 set -euo pipefail
 source "$(dirname "$0")/timing.sh"
@@ -35,3 +36,13 @@ echo "program start: ${start[*]} ms, median $s ms"
 echo "draw floor:    ${floor[*]} ms, median $f ms"
 awk -v s="$s" -v f="$f" 'BEGIN { printf "ratio: %.2f\n", s / f }'
 echo "paired ratios: ${paired[*]}, median $(median "${paired[@]}")"
+# The floor is a plain loop, and how the compiler builds it decides its cost
+# (it once made the modulo a hardware division, which made the floor about
+# 1.4 times too high): the same loop in stackgep_bench is timed as a check.
+if [ -x "$build"/bench/stackgep_bench ]; then
+  check=$("${pin[@]}" "$build"/bench/stackgep_bench --benchmark_filter='^draw_floor$' \
+    --benchmark_format=csv 2>/dev/null | awk -F, '/^"draw_floor"/ { print $4 }')
+  echo "draw_floor in stackgep_bench: $check ms"
+  awk -v f="$f" -v c="$check" 'BEGIN { if (c > 0 && (f > 1.15 * c || f < c / 1.15)) exit 1 }' ||
+    echo "warning: the two floors differ by more than 15%; look at how each loop was compiled"
+fi
