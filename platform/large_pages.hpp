@@ -57,6 +57,11 @@ struct large_page_allocator {
     }
     ::operator delete (area, std::align_val_t{large_page_bytes});
   }
+
+  // Stateless: any one frees what another allocated.
+  friend bool operator==(const large_page_allocator&, const large_page_allocator&) noexcept {
+    return true;
+  }
 };
 
 }  // namespace stackgep

@@ -437,7 +437,7 @@ void outcome_scorer::score(const population_store& population, case_states cases
   key_maker_.make(population.codes(), keys_);
   const int shift = 64 - recent_bits_;
   const auto recent_slot = [shift](gene_key key) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+    return static_cast<std::size_t>((key * gene_outcome_cache::hash_multiplier) >> shift);
   };
   // The recent rows first, without a branch per gene: the genes not found
   // there are listed, and looked up in the cache after. Every recent row is

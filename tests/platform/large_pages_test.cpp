@@ -17,7 +17,7 @@ struct alignas(64) wide_row {
   std::uint64_t values[8];
 };
 
-TEST(LargePages, AreasStartOnALargePageFromHalfOneOnAndKeepTheirValues) {
+TEST(large_pages, areas_from_half_a_large_page_on_start_on_one_and_keep_their_values) {
   using slot = std::uint32_t;
   const std::size_t half_page_slots = large_page_bytes / 2 / sizeof(slot);
   for (const std::size_t count : {std::size_t{100}, half_page_slots - 1, half_page_slots,
@@ -39,12 +39,12 @@ TEST(LargePages, AreasStartOnALargePageFromHalfOneOnAndKeepTheirValues) {
   }
 }
 
-TEST(LargePages, RowsKeepTheirAlignmentOnOrdinaryMemory) {
+TEST(large_pages, rows_keep_their_alignment_on_ordinary_memory) {
   std::vector<wide_row, large_page_allocator<wide_row>> rows(3);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(rows.data()) % alignof(wide_row), 0u);
 }
 
-TEST(LargePages, AnAreaBeyondMemoryIsRefused) {
+TEST(large_pages, an_area_beyond_memory_is_refused) {
   large_page_allocator<wide_row> allocator;
   EXPECT_THROW(static_cast<void>(allocator.allocate(std::numeric_limits<std::size_t>::max() / 8)),
                std::bad_alloc);
