@@ -1,19 +1,22 @@
 #include "blockworld/fitness_cases.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
+
+#include "random/draw_runs.hpp"
 
 namespace stackgep {
 
-stack_cells draw_case_stack(draw_stream& draws) noexcept {
-  const int height = draws.between(1, stack_capacity);
-  // The draws of random_between(0, 8) one after another until every position
-  // of the word is taken, each position a letter for the next slot below the
-  // height; a draw of a position already taken is passed over.
-  std::array<int, stack_capacity> positions{};
-  draws.distinct(stack_capacity - 1, positions);
+stack_cells case_stack(const sized_order& drawn) noexcept {
+  // The size is the height; each value of the order, a position in the word,
+  // puts that letter into the next slot below the height.
+  static_assert(sized_order::values == stack_capacity, "a position for every slot");
+  const int height = drawn.size;
+  const auto& positions = drawn.order;
   const auto cell = [height, &positions](int slot) {
     return slot < height ? target_word[static_cast<std::size_t>(positions[slot])] : empty_cell;
   };
@@ -39,11 +42,16 @@ stack_cells draw_case_stack(draw_stream& draws) noexcept {
 
 void draw_fitness_cases(random_generator& random, case_worlds& cases) noexcept {
   const std::size_t random_cases = cases.size() - 1;
-  with_draw_stream(random, [&cases, random_cases](draw_stream& draws) {
-    for (std::size_t c = 0; c < random_cases; ++c) {
-      reset_world(cases[c], draw_case_stack(draws));
+  // The cases' draws are made a batch at a time, every batch starting where
+  // the one before ended.
+  std::array<sized_order, 16> drawn;
+  for (std::size_t first = 0; first < random_cases; first += drawn.size()) {
+    const std::span<sized_order> batch(drawn.data(), std::min(drawn.size(), random_cases - first));
+    draw_sized_orders(random, batch);
+    for (std::size_t c = 0; c < batch.size(); ++c) {
+      reset_world(cases[first + c], case_stack(batch[c]));
     }
-  });
+  }
   cases[random_cases] = make_world(stack_of(""));
 }
 

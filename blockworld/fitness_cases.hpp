@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "blockworld/world.hpp"
-#include "random/draw_stream.hpp"
 #include "random/generator.hpp"
+#include "random/sized_order.hpp"
 
 namespace stackgep {
 
@@ -14,13 +14,14 @@ namespace stackgep {
 // empty stack; sized once.
 using case_worlds = std::vector<world>;
 
-// Draws one random starting stack: its height, then a permutation of the
-// word's letter positions by rejection (all of them drawn whatever the
-// height).
-[[nodiscard]] stack_cells draw_case_stack(draw_stream& draws) noexcept;
+// The random starting stack that a sized order draws: its size is the
+// height, and its order, a permutation of the word's letter positions drawn
+// by rejection (all of them drawn whatever the height), gives the letters
+// from the bottom up.
+[[nodiscard]] stack_cells case_stack(const sized_order& drawn) noexcept;
 
-// Draws the random cases (all but the last of `cases`) on one stream of
-// draws and leaves the last case empty, each with its sensors.
+// Draws the random cases (all but the last of `cases`), one sized order
+// each, and leaves the last case empty, each with its sensors.
 void draw_fitness_cases(random_generator& random, case_worlds& cases) noexcept;
 
 }  // namespace stackgep

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -85,6 +86,18 @@ inline void allowed_runs(random_generator& random, std::span<const unsigned> all
                     });
 }
 
+// One sized order (sized_order) drawn as its definition
+// says: random_between(random, 1, 9, ...), then the first nine different
+// values of random_between(random, 0, 8, ...).
+inline sized_order sized_order_of(random_generator& random) noexcept {
+  sized_order drawn{};
+  drawn.size = static_cast<std::uint8_t>(random_between(random, 1, 9, 0));
+  std::array<int, sized_order::values> order{};
+  distinct(random, sized_order::values - 1, order);
+  std::copy(order.begin(), order.end(), drawn.order.begin());
+  return drawn;
+}
+
 }  // namespace scalar_draws
 
 // Fills `values` with one random_between(random, lo, hi, previous) after
@@ -106,6 +119,21 @@ inline void random_run_between(random_generator& random, int lo, int hi, int pre
     return;
   }
   scalar_draws::run_between(random, lo, hi, values);
+}
+
+// Fills `orders` with one sized order after another, with the same draws as
+// scalar_draws::sized_order_of in turn.
+inline void draw_sized_orders(random_generator& random,
+                              std::span<sized_order> orders) noexcept {
+  if (const vector_path path = vectors_in_use(); path != vector_path::none) {
+    std::uint32_t state = random.state();
+    vector_draws::sized_orders(path, state, orders.data(), static_cast<int>(orders.size()));
+    random.seed_random(state);
+    return;
+  }
+  for (sized_order& drawn : orders) {
+    drawn = scalar_draws::sized_order_of(random);
+  }
 }
 
 // For each k in turn, draws random_between(random, 0, 9, ...) until the value

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "platform/wide_vector_code.hpp"
 #include "random/draw_runs.hpp"
@@ -249,6 +250,16 @@ std::uint64_t drawn_as(window_bytes bytes, int value) noexcept {
 // The window's draws of at most `last`, one bit each.
 std::uint64_t drawn_up_to(window_bytes bytes, int last) noexcept {
   return _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(last)));
+}
+
+// The 64 draws whose raw values are `raw` modulo 10 as bytes, stored at
+// to[0..64) as well.
+window_bytes tens_of(const raw_window& raw, std::uint8_t* to) noexcept {
+  const window_bytes bytes =
+      _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi16_epi8(reduce_halves(raw[0], reductions[0]))),
+                         _mm512_cvtepi16_epi8(reduce_halves(raw[1], reductions[0])), 1);
+  _mm512_store_si512(static_cast<void*>(to), bytes);
+  return bytes;
 }
 
 #include "random/vector_draw_loops.inc"
@@ -542,6 +553,14 @@ std::uint64_t drawn_up_to(const window_bytes& bytes, int last) noexcept {
   return static_cast<std::uint64_t>(in_range(bytes.second)) << 32 | in_range(bytes.first);
 }
 
+window_bytes tens_of(const raw_window& raw, std::uint8_t* to) noexcept {
+  const auto tens = [&raw](int q) { return reduce_halves(raw[q], reductions[0]); };
+  const window_bytes bytes{narrow_bytes(tens(0), tens(1)), narrow_bytes(tens(2), tens(3))};
+  _mm256_store_si256(reinterpret_cast<__m256i*>(to), bytes.first);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(to + 32), bytes.second);
+  return bytes;
+}
+
 #include "random/vector_draw_loops.inc"
 
 int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
@@ -633,6 +652,14 @@ void change_runs(vector_path path, std::uint32_t& state, const int* places,
     wide::change_runs(state, places, sets, out, count);
   } else {
     avx2::change_runs(state, places, sets, out, count);
+  }
+}
+
+void sized_orders(vector_path path, std::uint32_t& state, sized_order* orders, int count) noexcept {
+  if (path == vector_path::avx512) {
+    wide::sized_orders(state, orders, count);
+  } else {
+    avx2::sized_orders(state, orders, count);
   }
 }
 

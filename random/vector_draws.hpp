@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "platform/wide_vectors.hpp"
+#include "random/sized_order.hpp"
 
 namespace stackgep::vector_draws {
 
@@ -32,6 +33,11 @@ void run_between(vector_path path, std::uint32_t& state, int magnitude, int lo, 
 // one at its place.
 void change_runs(vector_path path, std::uint32_t& state, const int* places,
                  const std::uint16_t* sets, std::uint8_t* out, int count) noexcept;
+
+// Fills orders[0..count) with one sized order after another. An order whose
+// draws reach beyond the 64 draws after its first is drawn one draw at a
+// time.
+void sized_orders(vector_path path, std::uint32_t& state, sized_order* orders, int count) noexcept;
 
 // The coming draws of a generator, 64 at a time, for a sequence of single
 // draws of different kinds: the state before them and each draw's value reduced

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "random/draw_runs.hpp"
+
 namespace stackgep {
 namespace {
 
@@ -48,14 +50,15 @@ replayed_case replay_case(random_generator& random) {
   return drawn;
 }
 
-TEST(fitness_cases, draw_case_stack_draws_a_height_then_nine_distinct_positions) {
+TEST(fitness_cases, a_case_stack_is_a_height_then_nine_distinct_positions) {
   int rejected_draws = 0;
   for (std::uint32_t seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(seed);
     random_generator random(seed);
     random_generator replay = random;
-    stack_cells stack{};
-    with_draw_stream(random, [&stack](draw_stream& draws) { stack = draw_case_stack(draws); });
+    std::array<sized_order, 1> drawn{};
+    draw_sized_orders(random, drawn);
+    const stack_cells stack = case_stack(drawn[0]);
     const replayed_case expected = replay_case(replay);
     EXPECT_EQ(shown(stack), shown(expected.stack));
     EXPECT_EQ(random.state(), replay.state());
