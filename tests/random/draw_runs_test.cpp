@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "random/draw_stream.hpp"
+#include "support/draws.hpp"
 
 namespace stackgep {
 namespace {
@@ -281,12 +282,94 @@ TEST(draw_runs, changes_wait_for_another_value_of_their_place) {
   expect_same_runs("300 changes of 40 places", place_count, plain, ways);
 }
 
+// Sized orders, drawn one raw draw at a time: a size of 1..9, then the values
+// 0..8 each the first time it comes; returns how many draws the orders took.
+int plain_sized_orders(random_generator& random, std::vector<int>& values) {
+  int draws = 0;
+  for (std::size_t k = 0; k < values.size(); k += 1 + sized_order::values) {
+    int size = 0;
+    do {
+      size = next_reduced(random, 9);
+      ++draws;
+    } while (size < 1);
+    values[k] = size;
+    std::vector<bool> taken(sized_order::values, false);
+    for (int n = 0; n < sized_order::values; ++n) {
+      int value = 0;
+      do {
+        value = next_reduced(random, 8);
+        ++draws;
+      } while (value > 8 || taken[static_cast<std::size_t>(value)]);
+      taken[static_cast<std::size_t>(value)] = true;
+      values[k + 1 + static_cast<std::size_t>(n)] = value;
+    }
+  }
+  return draws;
+}
+
+// The orders flattened as the plain definition leaves them.
+void flatten(const std::vector<sized_order>& orders, std::vector<int>& values) {
+  std::size_t at = 0;
+  for (const sized_order& drawn : orders) {
+    values[at++] = drawn.size;
+    for (const std::uint8_t value : drawn.order) {
+      values[at++] = value;
+    }
+  }
+}
+
+// Runs of sized orders of several lengths cross many windows; an order whose
+// draws reach beyond the 64 after its first (seeded to start the run) is
+// drawn one draw at a time, and the orders after it go on from there.
+TEST(draw_runs, sized_orders_are_a_size_then_each_value_in_the_order_it_first_comes) {
+  constexpr std::size_t per_order = 1 + sized_order::values;
+  const run_maker plain = [](random_generator& random, std::vector<int>& values) {
+    plain_sized_orders(random, values);
+  };
+  const auto orders_by = [](auto draw) {
+    return [draw](random_generator& random, std::vector<int>& values) {
+      std::vector<sized_order> orders(values.size() / per_order);
+      draw(random, orders);
+      flatten(orders, values);
+    };
+  };
+  const run_maker scalar = orders_by([](random_generator& random, std::vector<sized_order>& out) {
+    for (sized_order& drawn : out) {
+      drawn = scalar_draws::sized_order_of(random);
+    }
+  });
+  const vector_maker vector = [](vector_path path, std::uint32_t& state,
+                                 std::vector<int>& values) {
+    std::vector<sized_order> orders(values.size() / per_order);
+    vector_draws::sized_orders(path, state, orders.data(), static_cast<int>(orders.size()));
+    flatten(orders, values);
+  };
+  const run_maker dispatched =
+      orders_by([](random_generator& random, std::vector<sized_order>& out) {
+        draw_sized_orders(random, out);
+      });
+  const auto ways = available_ways(scalar, vector, dispatched);
+  for (const std::size_t orders : {1u, 2u, 9u, 300u}) {
+    expect_same_runs(std::to_string(orders) + " sized orders", orders * per_order, plain, ways);
+  }
+  const std::uint32_t long_first = testing::seed_where([](random_generator& random) {
+    std::vector<int> values(per_order);
+    return plain_sized_orders(random, values) > 64;
+  });
+  const run_result expected = run_from(long_first, 5 * per_order, plain);
+  for (const auto& [name, make] : ways) {
+    EXPECT_EQ(run_from(long_first, 5 * per_order, make), expected)
+        << "a first order beyond 64 draws: " << name << ", seed " << long_first;
+  }
+}
+
 TEST(draw_runs, empty_runs_draw_nothing) {
   random_generator random(77);
   std::vector<int> none;
   random_run_between(random, 1, 810, 0, none);
   draw_distinct(random, 29, none);
   draw_allowed(random, std::vector<unsigned>{}, none, std::span<std::uint8_t>{});
+  draw_sized_orders(random, std::span<sized_order>{});
   for (const vector_path path : processor_paths()) {
     if (path != vector_path::none) {
       draw_changes(path, random, none, nullptr, std::span<std::uint8_t>{});
