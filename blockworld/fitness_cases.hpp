@@ -14,11 +14,11 @@ namespace stackgep {
 // empty stack; sized once.
 using case_worlds = std::vector<world>;
 
-// The random starting stack that a sized order draws: its size is the
-// height, and its order, a permutation of the word's letter positions drawn
-// by rejection (all of them drawn whatever the height), gives the letters
-// from the bottom up.
-[[nodiscard]] stack_cells case_stack(const sized_order& drawn) noexcept;
+// Makes `w` the world, sensors set and no moves made, on the random starting
+// stack that a sized order draws: its size is the height, and its order, a
+// permutation of the word's letter positions drawn by rejection (all of them
+// drawn whatever the height), gives the letters from the bottom up.
+void reset_case_world(world& w, const sized_order& drawn) noexcept;
 
 // Draws the random cases (all but the last of `cases`), one sized order
 // each, and leaves the last case empty, each with its sensors.

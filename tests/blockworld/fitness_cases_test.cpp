@@ -58,7 +58,9 @@ TEST(fitness_cases, a_case_stack_is_a_height_then_nine_distinct_positions) {
     random_generator replay = random;
     std::array<sized_order, 1> drawn{};
     draw_sized_orders(random, drawn);
-    const stack_cells stack = case_stack(drawn[0]);
+    world drawn_world;
+    reset_case_world(drawn_world, drawn[0]);
+    const stack_cells& stack = drawn_world.stack;
     const replayed_case expected = replay_case(replay);
     EXPECT_EQ(shown(stack), shown(expected.stack));
     EXPECT_EQ(random.state(), replay.state());
@@ -67,6 +69,36 @@ TEST(fitness_cases, a_case_stack_is_a_height_then_nine_distinct_positions) {
   // The seeds above must include rejected letter draws, or the replay would
   // not show that a rejection still consumes its draw.
   EXPECT_GT(rejected_draws, 0);
+}
+
+// Every height with orders that make a correct stack of any height (the
+// word's own order), a correct bottom under a wrong block, and no correct
+// block at all: the world on the drawn stack is make_world's, moves cleared.
+TEST(fitness_cases, a_case_world_is_the_world_on_its_stack) {
+  using order = std::array<std::uint8_t, 9>;
+  const order orders[] = {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2, 3, 4, 5, 6, 8, 7},
+                          {0, 1, 2, 5, 4, 3, 6, 7, 8}, {8, 7, 6, 5, 4, 3, 2, 1, 0},
+                          {1, 0, 2, 3, 4, 5, 6, 7, 8}, {3, 8, 0, 6, 1, 7, 2, 5, 4}};
+  for (int height = 1; height <= 9; ++height) {
+    for (const order& positions : orders) {
+      const sized_order drawn{static_cast<std::uint8_t>(height), positions};
+      stack_cells stack;
+      stack.fill('#');
+      for (int slot = 0; slot < height; ++slot) {
+        stack[static_cast<std::size_t>(slot)] = "universal"[positions[static_cast<std::size_t>(slot)]];
+      }
+      const world expected = make_world(stack);
+      world w = make_world(stack_of("nu"));
+      w.moves = 7;
+      reset_case_world(w, drawn);
+      SCOPED_TRACE(shown(stack));
+      EXPECT_EQ(shown(w.stack), shown(expected.stack));
+      EXPECT_EQ(w.top_block, expected.top_block);
+      EXPECT_EQ(w.top_correct_block, expected.top_correct_block);
+      EXPECT_EQ(w.next_needed_block, expected.next_needed_block);
+      EXPECT_EQ(w.moves, 0);
+    }
+  }
 }
 
 class drawn_cases : public ::testing::Test {
