@@ -425,6 +425,10 @@ int lane_of_nth(unsigned mask, int n) noexcept {
 void store_packed(int* out, unsigned selected, __m256i values, int count) noexcept {
   const __m256i order =
       _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(packed_lane_order[selected])));
+  if (count == lanes) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permutevar8x32_epi32(values, order));
+    return;
+  }
   const __m256i first_lanes =
       _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   _mm256_maskstore_epi32(out, first_lanes, _mm256_permutevar8x32_epi32(values, order));
