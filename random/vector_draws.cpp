@@ -416,8 +416,12 @@ int count_of(unsigned mask) noexcept {
   return static_cast<int>(_mm_popcnt_u32(mask));
 }
 
+// The lane of the n-th (from 1) set bit of the 8-bit `mask`, read from the
+// table of packed lanes: the bit deposit that the 512-bit form uses is
+// microcoded, some hundred cycles, on AMD processors before Zen 3, which
+// have AVX2.
 int lane_of_nth(unsigned mask, int n) noexcept {
-  return static_cast<int>(_tzcnt_u32(_pdep_u32(1u << (n - 1), mask)));
+  return static_cast<int>(packed_lane_order[mask] >> (8 * (n - 1)) & 0xFFu);
 }
 
 // Stores the first `count` lanes of `values` selected by `selected`, packed,
