@@ -1,6 +1,7 @@
 #include "evolution/selection.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/short_copies.hpp"
 #include "platform/wide_vector_code.hpp"
@@ -124,26 +125,41 @@ STACKGEP_WIDE_VECTORS_END
 
 STACKGEP_AVX2_VECTORS_BEGIN
 
-// As select_rows_wide, with the spins eight at a time: each of the wheel's
-// bounds is compared with eight spins at once, and each spin counts the
-// bounds below it, a step that waits only on one subtraction. The rows are
-// short copies.
+// As select_rows_wide, with the spins eight to a register and four registers
+// at a time: each of the wheel's bounds is compared with 32 spins at once, and
+// each spin counts the bounds below it, a step that waits only on one
+// subtraction; four counts side by side keep that step from making each
+// bound wait on the one before. The rows are short copies.
 void select_rows_avx2(const int* wheel, int population, const int* spins, const stored_code* old,
                       stored_code* rows, int length) noexcept {
+  constexpr int groups = 4;
+  constexpr int block = 8 * groups;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i last = _mm256_set1_epi32(population - 1);
-  for (int first = 0; first < population; first += 8) {
-    const __m256i in_use = _mm256_cmpgt_epi32(_mm256_set1_epi32(population - first), lanes);
-    const __m256i spin = _mm256_maskload_epi32(spins + first, in_use);
-    __m256i below = _mm256_setzero_si256();
-    for (int b = 0; b < population; ++b) {
-      below = _mm256_sub_epi32(below, _mm256_cmpgt_epi32(spin, _mm256_set1_epi32(wheel[b])));
+  for (int first = 0; first < population; first += block) {
+    __m256i spin[groups];
+    __m256i below[groups];
+    for (int g = 0; g < groups; ++g) {
+      const __m256i in_use =
+          _mm256_cmpgt_epi32(_mm256_set1_epi32(population - first - 8 * g), lanes);
+      spin[g] = _mm256_maskload_epi32(spins + first + 8 * g, in_use);
+      below[g] = _mm256_setzero_si256();
     }
-    alignas(32) int selected[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(selected), _mm256_min_epi32(below, last));
-    const int end = std::min(8, population - first);
+    for (int b = 0; b < population; ++b) {
+      const __m256i bound = _mm256_set1_epi32(wheel[b]);
+      for (std::size_t g = 0; g < groups; ++g) {
+        below[g] = _mm256_sub_epi32(below[g], _mm256_cmpgt_epi32(spin[g], bound));
+      }
+    }
+    alignas(32) std::array<int, block> selected;
+    for (std::size_t g = 0; g < groups; ++g) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(selected.data() + 8 * g),
+                         _mm256_min_epi32(below[g], last));
+    }
+    const int end = std::min(block, population - first);
     for (int n = 0; n < end; ++n) {
-      copy_short_run(old + selected[n] * length, rows + (first + n) * length, length);
+      copy_short_run(old + selected[static_cast<std::size_t>(n)] * length,
+                     rows + (first + n) * length, length);
     }
   }
 }
