@@ -1,8 +1,9 @@
 // The runs of draws a generation makes, drawn one raw draw at a time, by the
 // scalar routines and by the vector routines of the path in use (set
-// STACKGEP_VECTORS=avx2 for the 256-bit ones; skipped on the scalar path): nine case stacks of nine
-// distinct letters, twenty distinct chromosomes for gene recombination, thirty wheel spins and
-// sixty mutation symbols.
+// STACKGEP_VECTORS=avx2 for the 256-bit ones; skipped on the scalar path):
+// nine cases' heights and letters, runs of distinct values (nine of 0..8,
+// twenty distinct chromosomes for gene recombination), thirty wheel spins
+// and sixty mutation symbols.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -80,11 +81,40 @@ void distinct_values(benchmark::State& state) {
         draw_distinct(random, last, values);
       });
 }
-// Case letters (nine of 0..8) and gene recombination partners (twenty of
-// 0..29), each way.
+// Nine of 0..8, as a case's letters are drawn, and gene recombination
+// partners (twenty of 0..29), each way.
 BENCHMARK(distinct_values)
     ->ArgsProduct({{0, 1, 2}, {8}, {9}})
     ->ArgsProduct({{0, 1, 2}, {29}, {20}});
+
+// A generation's nine random cases: each a height of 1..9, then the letter
+// positions 0..8 until each has come.
+void sized_orders(benchmark::State& state) {
+  constexpr std::size_t cases = 9;
+  std::array<sized_order, cases> orders{};
+  time_ways(
+      state, cases,
+      [](random_generator& random, std::vector<int>& values) {
+        for (int& height : values) {
+          height = next_in(random, 1, 9);
+          std::uint32_t taken = 0;
+          while (taken != 0x1FFu) {
+            taken |= 1u << next_in(random, 0, 8);
+          }
+        }
+      },
+      [&orders](random_generator& random, std::vector<int>& values) {
+        for (std::size_t k = 0; k < cases; ++k) {
+          orders[k] = scalar_draws::sized_order_of(random);
+          values[k] = orders[k].size;
+        }
+      },
+      [&orders](random_generator& random, std::vector<int>& values) {
+        draw_sized_orders(random, orders);
+        values[0] = orders[0].size;
+      });
+}
+BENCHMARK(sized_orders)->DenseRange(0, 2);
 
 void ranged_run(benchmark::State& state) {
   const int hi = static_cast<int>(state.range(1));
