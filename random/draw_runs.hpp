@@ -1,6 +1,7 @@
 // Runs of draws of one kind, each with the same draws and the same values as
-// drawing them one at a time: a run of ranged draws, and one draw per position
-// from a set of allowed values. Where the processor has vectors they are made
+// drawing them one at a time: a run of ranged draws, one draw per position
+// from a set of allowed values, and the sized orders that fitness cases are
+// drawn as. Where the processor has vectors they are made
 // sixteen or eight draws at a time (random/vector_draws.hpp), the allowed
 // values as changes of the values at their places (draw_changes); otherwise
 // draw by draw (scalar_draws, which also has the run of different values that
@@ -86,9 +87,9 @@ inline void allowed_runs(random_generator& random, std::span<const unsigned> all
                     });
 }
 
-// One sized order (sized_order) drawn as its definition
-// says: random_between(random, 1, 9, ...), then the first nine different
-// values of random_between(random, 0, 8, ...).
+// A sized order drawn as its definition says: random_between(random, 1, 9,
+// ...), then the first nine different values of random_between(random, 0, 8,
+// ...).
 inline sized_order sized_order_of(random_generator& random) noexcept {
   sized_order drawn{};
   drawn.size = static_cast<std::uint8_t>(random_between(random, 1, 9, 0));
