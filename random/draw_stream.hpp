@@ -58,7 +58,7 @@ class draw_stream {
   // 0 <= last < 32768 and values.size() <= last + 1.
   void distinct(int last, std::span<int> values) noexcept {
     if (last >= word_bits) {
-      distinct_drawn_one_by_one(last, values);
+      distinct_beyond_a_word(last, values);
       return;
     }
     if (wide_) {
@@ -84,10 +84,16 @@ class draw_stream {
   // values taken as the bits of one word.
   static constexpr int word_bits = 32;
 
-  // The definition of a run of different values, for ranges beyond one word:
-  // one draw of 0..last after another, each new value kept, in a set of bits
-  // as large as the range.
-  void distinct_drawn_one_by_one(int last, std::span<int> values) noexcept {
+  // Runs of different values in ranges beyond one word: with vectors, from
+  // the window as far as its draws compared as bytes reach; otherwise by
+  // their definition, one draw of 0..last after another, each new value
+  // kept, in a set of bits as large as the range.
+  void distinct_beyond_a_word(int last, std::span<int> values) noexcept {
+    if (wide_ && last <= vector_draws::most_distinct_last) {
+      vector_draws::window_distinct_wide(window_, magnitude_of(last), last, values.data(),
+                                         static_cast<int>(values.size()));
+      return;
+    }
     std::array<std::uint64_t, largest_drawn_bound / 64> taken;
     std::fill_n(taken.begin(), last / 64 + 1, std::uint64_t{0});
     for (std::size_t count = 0; count < values.size();) {

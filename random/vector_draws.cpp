@@ -645,6 +645,15 @@ void window_distinct(draw_window& window, int magnitude, int last, int* values,
   }
 }
 
+void window_distinct_wide(draw_window& window, int magnitude, int last, int* values,
+                          int count) noexcept {
+  if (window.path == vector_path::avx512) {
+    wide::window_distinct_wide(window, magnitude, last, values, count);
+  } else {
+    avx2::window_distinct_wide(window, magnitude, last, values, count);
+  }
+}
+
 void run_between(vector_path path, std::uint32_t& state, int magnitude, int lo, int hi, int* values,
                  int count) noexcept {
   if (path == vector_path::avx512) {

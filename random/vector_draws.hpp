@@ -89,4 +89,10 @@ int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept;
 // and count <= last + 1 values must be reachable.
 void window_distinct(draw_window& window, int magnitude, int last, int* values, int count) noexcept;
 
+// window_distinct for wider ranges, 32 <= last <= most_distinct_last (the
+// window's draws are compared as bytes, the values beyond it saturated).
+inline constexpr int most_distinct_last = 254;
+void window_distinct_wide(draw_window& window, int magnitude, int last, int* values,
+                          int count) noexcept;
+
 }  // namespace stackgep::vector_draws
