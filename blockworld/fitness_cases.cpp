@@ -38,9 +38,8 @@ void reset_case_world(world& w, const sized_order& drawn) noexcept {
     // The order is a permutation: when the first eight letters are the
     // word's, so is the ninth.
     const bool correct = ((low ^ word_start) & below_height) == 0;
-    const char top = height == stack_capacity
-                         ? ninth
-                         : static_cast<char>(low >> (8 * (height - 1)) & 0xFFu);
+    const char top =
+        height == stack_capacity ? ninth : static_cast<char>(low >> (8 * (height - 1)) & 0xFFu);
     std::memcpy(w.stack.data(), &low, sizeof low);
     w.stack[8] = ninth;
     w.top_block = top;

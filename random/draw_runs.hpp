@@ -124,8 +124,7 @@ inline void random_run_between(random_generator& random, int lo, int hi, int pre
 
 // Fills `orders` with one sized order after another, with the same draws as
 // scalar_draws::sized_order_of in turn.
-inline void draw_sized_orders(random_generator& random,
-                              std::span<sized_order> orders) noexcept {
+inline void draw_sized_orders(random_generator& random, std::span<sized_order> orders) noexcept {
   if (const vector_path path = vectors_in_use(); path != vector_path::none) {
     std::uint32_t state = random.state();
     vector_draws::sized_orders(path, state, orders.data(), static_cast<int>(orders.size()));

@@ -255,9 +255,9 @@ std::uint64_t drawn_up_to(window_bytes bytes, int last) noexcept {
 // The 64 draws whose raw values are `raw` modulo 10 as bytes, stored at
 // to[0..64) as well.
 window_bytes tens_of(const raw_window& raw, std::uint8_t* to) noexcept {
-  const window_bytes bytes =
-      _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi16_epi8(reduce_halves(raw[0], reductions[0]))),
-                         _mm512_cvtepi16_epi8(reduce_halves(raw[1], reductions[0])), 1);
+  const window_bytes bytes = _mm512_inserti64x4(
+      _mm512_castsi256_si512(_mm512_cvtepi16_epi8(reduce_halves(raw[0], reductions[0]))),
+      _mm512_cvtepi16_epi8(reduce_halves(raw[1], reductions[0])), 1);
   _mm512_store_si512(static_cast<void*>(to), bytes);
   return bytes;
 }
@@ -430,7 +430,8 @@ void store_packed(int* out, unsigned selected, __m256i values, int count) noexce
   const __m256i order =
       _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(packed_lane_order[selected])));
   if (count == lanes) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permutevar8x32_epi32(values, order));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permutevar8x32_epi32(values, order));
     return;
   }
   const __m256i first_lanes =

@@ -85,7 +85,8 @@ TEST(fitness_cases, a_case_world_is_the_world_on_its_stack) {
       stack_cells stack;
       stack.fill('#');
       for (int slot = 0; slot < height; ++slot) {
-        stack[static_cast<std::size_t>(slot)] = "universal"[positions[static_cast<std::size_t>(slot)]];
+        stack[static_cast<std::size_t>(slot)] =
+            "universal"[positions[static_cast<std::size_t>(slot)]];
       }
       const world expected = make_world(stack);
       world w = make_world(stack_of("nu"));

@@ -338,8 +338,7 @@ TEST(draw_runs, sized_orders_are_a_size_then_each_value_in_the_order_it_first_co
       drawn = scalar_draws::sized_order_of(random);
     }
   });
-  const vector_maker vector = [](vector_path path, std::uint32_t& state,
-                                 std::vector<int>& values) {
+  const vector_maker vector = [](vector_path path, std::uint32_t& state, std::vector<int>& values) {
     std::vector<sized_order> orders(values.size() / per_order);
     vector_draws::sized_orders(path, state, orders.data(), static_cast<int>(orders.size()));
     flatten(orders, values);
