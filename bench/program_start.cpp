@@ -35,8 +35,12 @@ double cpu_milliseconds() {
 // reduced modulo 10 and tested against a range; returns how many passed.
 // Kept out of main: GCC compiles main, which it takes to run once, for size,
 // and there made the modulo a hardware division, which cost about 1.4 times
-// the draws themselves and made the floor that much too high.
-[[gnu::noinline]] std::uint64_t draw_floor(std::uint64_t draws) {
+// the draws themselves and made the floor that much too high. Aligned to a
+// cache line, so that its loop starts at the same place in the processor's
+// fetch windows whatever code comes before it: on an AMD Zen 3 the loop
+// starting 16 bytes into a 32-byte window cost about 5% more than at its
+// start, and the floor moved with unrelated changes to the engine.
+[[gnu::noinline, gnu::aligned(64)]] std::uint64_t draw_floor(std::uint64_t draws) {
   stackgep::random_generator random(1);
   std::uint64_t accepted = 0;
   for (std::uint64_t i = 0; i < draws; ++i) {
