@@ -92,7 +92,13 @@ inline void allowed_runs(random_generator& random, std::span<const unsigned> all
 // ...).
 inline sized_order sized_order_of(random_generator& random) noexcept {
   sized_order drawn{};
-  drawn.size = static_cast<std::uint8_t>(random_between(random, 1, 9, 0));
+  // random_between(random, 1, 9, ...) one draw at a time, as it draws a range
+  // that most draws pass, written out so that it is inlined here.
+  int size = 0;
+  do {
+    size = reduce_draw(random.draw_rand(), 9);
+  } while (size < 1);
+  drawn.size = static_cast<std::uint8_t>(size);
   std::array<int, sized_order::values> order{};
   distinct(random, sized_order::values - 1, order);
   std::copy(order.begin(), order.end(), drawn.order.begin());
