@@ -25,6 +25,27 @@ constexpr symbol_bytes symbols_by_code = [] {
   return table;
 }();
 
+// The first code of each symbol that has codes, at the low four bits of its
+// character, where no two such symbols share those bits (as in this
+// alphabet): a byte shuffle then gives each character its one candidate,
+// which is its code when that code's symbol is the character.
+struct alignas(16) code_bytes {
+  std::array<std::uint8_t, 16> by_low_bits{};
+  bool low_bits_differ = true;
+};
+constexpr code_bytes codes_by_low_bits = [] {
+  code_bytes table;
+  for (int code = code_count; code >= 1; --code) {
+    const char symbol = symbol_by_code[static_cast<std::size_t>(code)];
+    std::uint8_t& entry = table.by_low_bits[static_cast<std::size_t>(symbol & 0x0F)];
+    if (entry != 0 && symbol_by_code[entry] != symbol) {
+      table.low_bits_differ = false;
+    }
+    entry = static_cast<std::uint8_t>(code);
+  }
+  return table;
+}();
+
 STACKGEP_WIDE_VECTORS_BEGIN
 
 // Sixty-four codes at a time, each looked up by a byte shuffle of a table
@@ -106,9 +127,75 @@ bool rebuild_valid_symbols_avx2(const_population_codes codes, std::span<char> sy
   return true;
 }
 
+// The first codes of sixteen symbols by two byte shuffles, and the lanes
+// whose symbol has no code (its candidate is 0 or stands for another symbol;
+// a character above 127 reads 0), a bit each.
+struct sixteen_codes {
+  __m128i codes;
+  unsigned without_code;
+};
+
+sixteen_codes codes_of_sixteen(const char* from) noexcept {
+  const __m128i symbols = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i codes = _mm_shuffle_epi8(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(codes_by_low_bits.by_low_bits.data())),
+      symbols);
+  const __m128i back = _mm_shuffle_epi8(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(symbols_by_code.by_code.data())), codes);
+  const __m128i wrong =
+      _mm_or_si128(_mm_cmpeq_epi8(codes, _mm_setzero_si128()),
+                   _mm_xor_si128(_mm_cmpeq_epi8(back, symbols), _mm_set1_epi8(-1)));
+  return sixteen_codes{codes, static_cast<unsigned>(_mm_movemask_epi8(wrong))};
+}
+
+// Sixteen symbols at a time, the last sixteen overlapping the block before
+// them, since every lane is worked out on its own; a row shorter than sixteen
+// one by one. 128-bit registers hold a chromosome of the classic experiment
+// in two steps, so both vector paths use this form. Returns false, having
+// written nothing, when some symbol has no code.
+bool first_codes_of_symbols_sse(chromosome_symbols symbols, stored_code* codes) noexcept {
+  const int length = static_cast<int>(symbols.size());
+  const char* from = symbols.data();
+  if (length < 16) {
+    for (int n = 0; n < length; ++n) {
+      if (code_by_character[static_cast<unsigned char>(from[n])] == 0) {
+        return false;
+      }
+    }
+    for (int n = 0; n < length; ++n) {
+      codes[n] = static_cast<stored_code>(code_by_character[static_cast<unsigned char>(from[n])]);
+    }
+    return true;
+  }
+  // Every sixteenth symbol starts a block, and the last block ends the row.
+  const auto each_block = [length](auto&& step) {
+    for (int n = 0; n + 16 < length; n += 16) {
+      step(n);
+    }
+    step(length - 16);
+  };
+  unsigned without_code = 0;
+  each_block([&](int n) { without_code |= codes_of_sixteen(from + n).without_code; });
+  if (without_code != 0) {
+    return false;
+  }
+  each_block([&](int n) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(codes + n), codes_of_sixteen(from + n).codes);
+  });
+  return true;
+}
+
 STACKGEP_AVX2_VECTORS_END
 
 }  // namespace
+
+bool vector_first_codes_of_symbols(vector_path path, chromosome_symbols symbols,
+                                   std::span<stored_code> codes) noexcept {
+  if (path == vector_path::none || !codes_by_low_bits.low_bits_differ) {
+    return false;
+  }
+  return first_codes_of_symbols_sse(symbols, codes.data());
+}
 
 bool vector_symbols_of_valid_codes(vector_path path, const_population_codes codes,
                                    std::span<char> symbols) noexcept {
@@ -167,6 +254,14 @@ void population_store::rebuild_symbols() noexcept {
 
 void population_store::place_chromosome(int row, chromosome_symbols symbols) noexcept {
   const int first = row * chromosome_length_;
+  // Where every symbol has a code, the row's symbols are the ones placed.
+  if (vector_first_codes_of_symbols(
+          vectors_in_use(), symbols,
+          std::span<stored_code>(codes_).subspan(static_cast<std::size_t>(first),
+                                                 static_cast<std::size_t>(chromosome_length_)))) {
+    std::copy(symbols.begin(), symbols.end(), symbols_.begin() + first);
+    return;
+  }
   for (int p = 0; p < chromosome_length_; ++p) {
     int code = codes_[first + p];
     code_of_symbol(symbols[p], code);

@@ -36,6 +36,13 @@ using gene_symbols = std::span<const char>;
 [[nodiscard]] bool vector_symbols_of_valid_codes(vector_path path, const_population_codes codes,
                                                  std::span<char> symbols) noexcept;
 
+// The first code of each of `symbols` into `codes` (of the same length), by
+// a vector form the processor has, when `path` is not none and every symbol
+// has a code; false, having written nothing, otherwise (the population store
+// then places a chromosome symbol by symbol).
+[[nodiscard]] bool vector_first_codes_of_symbols(vector_path path, chromosome_symbols symbols,
+                                                 std::span<stored_code> codes) noexcept;
+
 class population_store {
  public:
   explicit population_store(const experiment& e);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -105,6 +106,43 @@ TEST(population, every_vector_form_makes_the_symbols_of_valid_codes_and_declines
   }
 }
 
+TEST(population, every_vector_form_gives_the_first_codes_of_symbols_and_declines_others) {
+  // Lengths around the blocks of sixteen, the classic chromosome and the
+  // longest; a symbol without a code at the start, inside a block, in the
+  // overlapping last block, and in a row shorter than a block. "Q" shares its
+  // low bits with "A", and "\xC1" its low byte bits too.
+  struct row {
+    int length;
+    int stray_at;  // -1: every symbol has a code
+    char stray;
+  };
+  const row rows[] = {
+      {0, -1, 0},       {1, -1, 0},    {15, -1, 0},     {16, -1, 0},  {17, -1, 0},   {27, -1, 0},
+      {32, -1, 0},      {33, -1, 0},   {380, -1, 0},    {27, 0, '='}, {27, 20, '#'}, {27, 26, 'Q'},
+      {17, 16, '\xC1'}, {33, 9, '\0'}, {380, 379, 'a'}, {7, 3, '='},  {16, 15, 'Q'}};
+  const std::string_view letters = "NRCAutp";
+  for (const vector_path path : processor_paths()) {
+    for (const row& r : rows) {
+      std::string symbols;
+      for (int n = 0; n < r.length; ++n) {
+        symbols += letters[static_cast<std::size_t>((n * 5 + n / 3) % letters.size())];
+      }
+      if (r.stray_at >= 0) {
+        symbols[static_cast<std::size_t>(r.stray_at)] = r.stray;
+      }
+      std::vector<stored_code> codes(symbols.size(), 99);
+      const bool made = vector_first_codes_of_symbols(path, symbols, codes);
+      ASSERT_EQ(made, path != vector_path::none && r.stray_at < 0)
+          << vector_path_name(path) << ", length " << r.length;
+      for (std::size_t n = 0; n < codes.size(); ++n) {
+        const int expected = made ? code_by_character[static_cast<unsigned char>(symbols[n])] : 99;
+        ASSERT_EQ(codes[n], expected)
+            << vector_path_name(path) << ", length " << r.length << ", position " << n;
+      }
+    }
+  }
+}
+
 TEST(population, a_placed_chromosome_takes_the_first_code_of_each_symbol) {
   population_store population(classic);
   population.change_codes([](population_codes codes) { std::fill(codes.begin(), codes.end(), 5); });
@@ -120,6 +158,16 @@ TEST(population, a_placed_chromosome_takes_the_first_code_of_each_symbol) {
   for (const int row : {0, 2}) {
     EXPECT_EQ(population.codes()[classic.population_index(row, 0, 0)], 5);
     EXPECT_EQ(population.symbols()[classic.population_index(row, 0, 0)], 'A');
+  }
+  // A symbol without a code keeps the code there, and its symbol; the others
+  // are placed all the same.
+  const std::string_view with_stray = "AACRuputuARNuuuu=uuAtuuuuuuu";
+  population.place_chromosome(2, with_stray.substr(0, 27));
+  for (int p = 0; p < classic.chromosome_length; ++p) {
+    const auto at = static_cast<std::size_t>(classic.population_index(2, 0, p));
+    const bool stray = with_stray[p] == '=';
+    EXPECT_EQ(population.codes()[at], stray ? 5 : code_by_character[with_stray[p]]) << p;
+    EXPECT_EQ(population.symbols()[at], stray ? 'A' : with_stray[p]) << p;
   }
 }
 
