@@ -48,7 +48,8 @@ class draw_stream {
     if (wide_) {
       // Reduced draws are never negative, so a negative lower bound admits
       // exactly what 0 does.
-      return vector_draws::window_between(window_, magnitude_of(hi), std::max(lo, 0), hi);
+      return vector_draws::window_between(window_, vector_draws::magnitude_class_of(hi),
+                                          std::max(lo, 0), hi);
     }
     return random_between(random_, lo, hi, 0);
   }

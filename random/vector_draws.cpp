@@ -52,7 +52,7 @@ static_assert(reduces_every_draw(reductions[2]));
 static_assert(reduces_every_draw(reductions[3]));
 static_assert(reduces_every_draw(reductions[4]));
 
-int class_of(int magnitude) noexcept {
+constexpr int class_of(int magnitude) noexcept {
   for (int c = 0; c < static_cast<int>(reductions.size()); ++c) {
     if (reductions[static_cast<std::size_t>(c)].magnitude ==
         static_cast<std::uint32_t>(magnitude)) {
@@ -63,6 +63,14 @@ int class_of(int magnitude) noexcept {
 }
 
 static_assert(reductions.size() == draw_window::classes);
+static_assert([] {
+  for (const int hi : {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 32767, 32768}) {
+    if (magnitude_class_of(hi) != class_of(magnitude_of(hi))) {
+      return false;
+    }
+  }
+  return true;
+}());
 
 reduction reduction_for(int magnitude) noexcept {
   return reductions[static_cast<std::size_t>(class_of(magnitude))];
@@ -264,8 +272,8 @@ window_bytes tens_of(const raw_window& raw, std::uint8_t* to) noexcept {
 
 #include "random/vector_draw_loops.inc"
 
-int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
-  const std::uint16_t* values = reduced_draws(window, class_of(magnitude));
+int window_between(draw_window& window, int magnitude_class, int lo, int hi) noexcept {
+  const std::uint16_t* values = reduced_draws(window, magnitude_class);
   const __m512i low = _mm512_set1_epi16(static_cast<short>(lo));
   const __m512i span = _mm512_set1_epi16(static_cast<short>(hi - lo));
   for (;;) {
@@ -572,8 +580,8 @@ window_bytes tens_of(const raw_window& raw, std::uint8_t* to) noexcept {
 
 #include "random/vector_draw_loops.inc"
 
-int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
-  const std::uint16_t* values = reduced_draws(window, class_of(magnitude));
+int window_between(draw_window& window, int magnitude_class, int lo, int hi) noexcept {
+  const std::uint16_t* values = reduced_draws(window, magnitude_class);
   const __m256i low = _mm256_set1_epi16(static_cast<short>(lo));
   const __m256i span = _mm256_set1_epi16(static_cast<short>(hi - lo));
   const auto in_range = [low, span](const std::uint16_t* from) {
@@ -632,9 +640,9 @@ std::uint32_t window_state(const draw_window& window) noexcept {
   return state_after(window.before, window.next);
 }
 
-int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept {
-  return window.path == vector_path::avx512 ? wide::window_between(window, magnitude, lo, hi)
-                                            : avx2::window_between(window, magnitude, lo, hi);
+int window_between(draw_window& window, int magnitude_class, int lo, int hi) noexcept {
+  return window.path == vector_path::avx512 ? wide::window_between(window, magnitude_class, lo, hi)
+                                            : avx2::window_between(window, magnitude_class, lo, hi);
 }
 
 void window_distinct(draw_window& window, int magnitude, int last, int* values,

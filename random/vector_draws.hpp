@@ -78,10 +78,18 @@ void open_window(draw_window& window, vector_path path, std::uint32_t state) noe
 // The state after the last draw consumed from the window.
 [[nodiscard]] std::uint32_t window_state(const draw_window& window) noexcept;
 
-// One draw reduced modulo `magnitude` that lies in lo..hi, consuming the
-// draws up to it, as random_between does. 0 <= lo <= hi, and the range must
-// hold a value the magnitude can produce.
-int window_between(draw_window& window, int magnitude, int lo, int hi) noexcept;
+// The magnitude class (draw_window::reduced) of the draws for an upper bound
+// hi <= 32768: the class of magnitude_of(hi), worked out without a branch, so
+// that a bound read from an earlier draw costs no mispredicted jump.
+[[nodiscard]] constexpr int magnitude_class_of(int hi) noexcept {
+  return static_cast<int>(hi > 9) + static_cast<int>(hi > 99) + static_cast<int>(hi > 999) +
+         static_cast<int>(hi > 9999);
+}
+
+// One draw reduced in magnitude class `magnitude_class` that lies in lo..hi,
+// consuming the draws up to it, as random_between does. 0 <= lo <= hi, and
+// the range must hold a value the class's magnitude can produce.
+int window_between(draw_window& window, int magnitude_class, int lo, int hi) noexcept;
 
 // Fills values[0..count) with the first `count` different values in 0..last
 // among the window's draws reduced modulo `magnitude`, in the order drawn; a

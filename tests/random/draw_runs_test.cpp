@@ -165,7 +165,8 @@ TEST(draw_runs, distinct_draws_keep_the_first_of_each_value_in_range) {
                 vector_draws::draw_window window;
                 vector_draws::open_window(window, path, state);
                 for (int n = 0; n < skipped; ++n) {
-                  vector_draws::window_between(window, 32768, 0, 32767);
+                  vector_draws::window_between(window, vector_draws::magnitude_class_of(32767), 0,
+                                               32767);
                 }
                 vector_draws::window_distinct(window, magnitude_of(r.last), r.last, values.data(),
                                               static_cast<int>(values.size()));

@@ -68,14 +68,16 @@ void expect_plain_draws(std::uint32_t seed, const std::vector<step>& script) {
 TEST(draw_stream, a_stream_makes_the_draws_of_its_steps_one_by_one) {
   // The kinds of draw the operators and the cases make, from ranges that
   // most draws pass to ranges that one in fifty passes, across every
-  // magnitude; long scripts cross many windows. The last five: runs of
-  // different values in wider ranges, the chromosomes of larger populations,
-  // up to the widest range the window's bytes hold and beyond it.
+  // magnitude; long scripts cross many windows. The five before the last
+  // three: runs of different values in wider ranges, the chromosomes of
+  // larger populations, up to the widest range the window's bytes hold and
+  // beyond it. The last three: upper bounds that each open a magnitude.
   const step kinds[] = {
-      {1, 9, 0},   {0, 8, 9},    {0, 2, 0},     {10, 11, 0}, {19, 20, 0}, {1, 2, 0},  {0, 25, 0},
-      {1, 3, 0},   {0, 29, 3},   {0, 29, 2},    {1, 26, 0},  {0, 29, 30}, {-5, 3, 0}, {1, 810, 0},
-      {5, 5, 0},   {1, 9999, 0}, {7, 32768, 0}, {0, 31, 32}, {0, 15, 16}, {0, 12, 4}, {0, 32, 33},
-      {0, 99, 66}, {0, 254, 40}, {0, 255, 8},   {0, 999, 5},
+      {1, 9, 0},   {0, 8, 9},    {0, 2, 0},      {10, 11, 0},      {19, 20, 0},   {1, 2, 0},
+      {0, 25, 0},  {1, 3, 0},    {0, 29, 3},     {0, 29, 2},       {1, 26, 0},    {0, 29, 30},
+      {-5, 3, 0},  {1, 810, 0},  {5, 5, 0},      {1, 9999, 0},     {7, 32768, 0}, {0, 31, 32},
+      {0, 15, 16}, {0, 12, 4},   {0, 32, 33},    {0, 99, 66},      {0, 254, 40},  {0, 255, 8},
+      {0, 999, 5}, {95, 100, 0}, {990, 1000, 0}, {9000, 10000, 0},
   };
   constexpr int kind_count = static_cast<int>(std::size(kinds));
   for (const std::uint32_t seed : {0u, 1u, 7u, 12345u, 0xFFFFFFFFu}) {
