@@ -30,13 +30,14 @@ void transpose_chosen(draw_stream& draws, const experiment& e, population_codes 
 // Writes `inserted` at gene position `at` of gene g and moves the rest of the
 // old head right by its length; the last symbols of the head drop out. A
 // transposon longer than the head from `at` on is cut at the head's end.
+// The old row is a copy apart from the new one, so no copy overlaps another
+// (and none of these few codes goes through the library's memmove).
 void insert_into_head(const_chromosome_codes old_row, chromosome_codes new_row, int head_end,
                       int at, const_chromosome_codes inserted) noexcept {
   const int length = std::min(static_cast<int>(inserted.size()), head_end - at);
   copy_short_run(old_row.data(), new_row.data(), static_cast<int>(old_row.size()));
-  std::copy_n(inserted.begin(), length, new_row.begin() + at);
-  std::copy(old_row.begin() + at, old_row.begin() + head_end - length,
-            new_row.begin() + at + length);
+  copy_short_run(inserted.data(), new_row.data() + at, length);
+  copy_short_run(old_row.data() + at, new_row.data() + at + length, head_end - length - at);
 }
 
 bool is_function_code(int code) noexcept {
