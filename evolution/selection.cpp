@@ -19,15 +19,65 @@ constexpr int counted_wheel = 64;
 // to this many chromosomes.
 constexpr int vector_counted_wheel = 512;
 
+STACKGEP_AVX2_VECTORS_BEGIN
+
+// The whole-number wheel of build_roulette_wheel four chromosomes at a time:
+// the shares by the same multiplication and division; each bound the sum of
+// the truncated shares so far, summed within a register by two shifts; each
+// checked to be its share plus the bound before, truncated. Returns false
+// when a share lies outside 0 <= share < 1e7 or a check fails (the wheel is
+// then left in part); the shares are written either way. The lanes past the
+// last chromosome have a share of 0, which neither fails a check nor moves a
+// bound, and are not stored.
+bool whole_wheel_avx2(const double* fitness_values, int population, double wheel_size,
+                      double divisor, double* shares, int* wheel) noexcept {
+  const __m256d size = _mm256_set1_pd(wheel_size);
+  const __m256d by = _mm256_set1_pd(divisor);
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d limit = _mm256_set1_pd(1e7);
+  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+  __m256d whole = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  __m128i exact = _mm_set1_epi32(-1);
+  __m128i before = _mm_setzero_si128();  // the bounds of the four before, the last in lane 3
+  for (int first = 0; first < population; first += 4) {
+    const __m128i in_use = _mm_cmpgt_epi32(_mm_set1_epi32(population - first), lanes);
+    const __m256i in_use_wide = _mm256_cvtepi32_epi64(in_use);
+    const __m256d share = _mm256_div_pd(
+        _mm256_mul_pd(_mm256_maskload_pd(fitness_values + first, in_use_wide), size), by);
+    _mm256_maskstore_pd(shares + first, in_use_wide, share);
+    whole = _mm256_and_pd(whole, _mm256_and_pd(_mm256_cmp_pd(share, zero, _CMP_GE_OQ),
+                                               _mm256_cmp_pd(share, limit, _CMP_LT_OQ)));
+    __m128i bounds = _mm256_cvttpd_epi32(share);
+    bounds = _mm_add_epi32(bounds, _mm_slli_si128(bounds, 4));
+    bounds = _mm_add_epi32(bounds, _mm_slli_si128(bounds, 8));
+    bounds = _mm_add_epi32(bounds, _mm_shuffle_epi32(before, 0xFF));
+    _mm_maskstore_epi32(wheel + first, in_use, bounds);
+    const __m128i below = _mm_alignr_epi8(bounds, before, 12);
+    exact = _mm_and_si128(
+        exact, _mm_cmpeq_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(share, _mm256_cvtepi32_pd(below))),
+                               bounds));
+    before = bounds;
+  }
+  return _mm256_movemask_pd(whole) == 0xF && _mm_movemask_epi8(exact) == 0xFFFF;
+}
+
+STACKGEP_AVX2_VECTORS_END
+
 }  // namespace
 
 void build_roulette_wheel(std::span<const double> fitness_values, double average_fitness,
                           double relative_fitness_sum, double wheel_size, std::span<double> shares,
-                          std::span<int> wheel) noexcept {
+                          std::span<int> wheel, vector_path path) noexcept {
   const std::size_t population = fitness_values.size();
   // Mathematically the fitness sum, but this product can differ from it in the
   // last bits, and the wheel depends on those bits.
   const double divisor = average_fitness * relative_fitness_sum;
+  // Every vector path runs the 256-bit form: a wheel is some thirty doubles.
+  if (path != vector_path::none &&
+      whole_wheel_avx2(fitness_values.data(), static_cast<int>(population), wheel_size, divisor,
+                       shares.data(), wheel.data())) {
+    return;
+  }
   // Each bound truncates a sum that holds the bound before it, a chain of
   // conversions as long as the population. Mostly the truncation of that sum
   // is the bound before plus the truncated share, so those whole-number sums

@@ -19,10 +19,12 @@ namespace stackgep {
 // `shares` (as many) for the shares. The divisor is average x relative sum,
 // and each bound truncates the quotient plus the previous bound, both as
 // doubles; the bounds depend on the last bits of that arithmetic, so it is
-// kept exactly.
+// kept exactly. With vectors (`path`, one the processor has) four bounds are
+// made at a time where every share is a whole number's worth below 1e7 and
+// each bound proves equal to that chain.
 void build_roulette_wheel(std::span<const double> fitness_values, double average_fitness,
                           double relative_fitness_sum, double wheel_size, std::span<double> shares,
-                          std::span<int> wheel) noexcept;
+                          std::span<int> wheel, vector_path path = vectors_in_use()) noexcept;
 
 // The chromosome that owns slot `spin`: the first whose bound reaches it.
 [[nodiscard]] int chromosome_at(std::span<const int> wheel, int spin) noexcept;

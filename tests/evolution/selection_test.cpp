@@ -44,13 +44,13 @@ fitness_list all_equal(double fitness) {
   return fitness_list(population_size, fitness);
 }
 
-// The wheel of a generation with these fitness values.
-roulette_wheel wheel_of(const fitness_list& values, double wheel_size = 300.0) {
+// The wheel of a generation with these fitness values, on 300 slots.
+roulette_wheel wheel_of(const fitness_list& values, vector_path path) {
   const generation_statistics statistics = compute_statistics(scores_of(values), classic);
   std::vector<double> shares(values.size());
   roulette_wheel wheel(values.size());
-  build_roulette_wheel(values, statistics.average_fitness, statistics.relative_fitness_sum,
-                       wheel_size, shares, wheel);
+  build_roulette_wheel(values, statistics.average_fitness, statistics.relative_fitness_sum, 300.0,
+                       shares, wheel, path);
   return wheel;
 }
 
@@ -70,11 +70,13 @@ TEST(selection, wheels_give_each_chromosome_slots_by_its_fitness) {
       {"fitness 1 then 3: truncation loses one slot", ones_then_threes(),
        [](int i) { return i < 20 ? 5 + 6 * i : 119 + 18 * (i - 19); }},
   };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.what);
-    const roulette_wheel wheel = wheel_of(r.fitness_values);
-    for (int i = 0; i < population_size; ++i) {
-      EXPECT_EQ(wheel[i], r.bound(i)) << "entry " << i;
+  for (const vector_path path : processor_paths()) {
+    for (const row& r : rows) {
+      SCOPED_TRACE(r.what);
+      const roulette_wheel wheel = wheel_of(r.fitness_values, path);
+      for (int i = 0; i < population_size; ++i) {
+        EXPECT_EQ(wheel[i], r.bound(i)) << vector_path_name(path) << ", entry " << i;
+      }
     }
   }
 }
@@ -98,13 +100,14 @@ TEST(selection, wheels_equal_the_chain_bound_by_bound_for_many_populations) {
   // table above.
   random_generator random(31);
   int carried = 0;
-  // The classic population and wheel, and others.
+  // The classic population and wheel, and others (populations that leave
+  // one to three chromosomes past the last block of four).
   struct shape {
     int population;
     double wheel_size;
   };
   for (const shape sh : {shape{30, 300.0}, shape{10, 100.0}, shape{100, 1000.0}, shape{77, 32768.0},
-                         shape{30, 31.0}}) {
+                         shape{30, 31.0}, shape{31, 300.0}}) {
     experiment_settings settings;
     settings.population = sh.population;
     settings.wheel_size = static_cast<int>(sh.wheel_size);
@@ -126,15 +129,27 @@ TEST(selection, wheels_equal_the_chain_bound_by_bound_for_many_populations) {
         truncated_sum += static_cast<int>(values[i] * sh.wheel_size / divisor);
         carried += truncated_sum != expected[i] ? 1 : 0;
       }
-      std::vector<double> shares(values.size());
-      roulette_wheel wheel(values.size());
-      build_roulette_wheel(values, statistics.average_fitness, statistics.relative_fitness_sum,
-                           sh.wheel_size, shares, wheel);
-      ASSERT_EQ(wheel, expected) << "population " << n << " of " << sh.population;
-      ASSERT_GE(wheel.back(), 1) << "a wheel of more slots than chromosomes has one to spin";
+      for (const vector_path path : processor_paths()) {
+        std::vector<double> shares(values.size());
+        roulette_wheel wheel(values.size());
+        build_roulette_wheel(values, statistics.average_fitness, statistics.relative_fitness_sum,
+                             sh.wheel_size, shares, wheel, path);
+        ASSERT_EQ(wheel, expected)
+            << vector_path_name(path) << ", population " << n << " of " << sh.population;
+        ASSERT_GE(wheel.back(), 1) << "a wheel of more slots than chromosomes has one to spin";
+      }
     }
   }
   EXPECT_GT(carried, 0) << "no wheel had a sum rounded across a whole number";
+  // A share outside 0 <= share < 1e7 (of a negative fitness, which scoring
+  // never gives) leaves the wheel to the chain.
+  const fitness_list odd = {3.0, -1.0, 2.0, 5.0, 1.0, 4.0, 2.0};
+  for (const vector_path path : processor_paths()) {
+    std::vector<double> shares(odd.size());
+    roulette_wheel wheel(odd.size());
+    build_roulette_wheel(odd, 2.0, 8.0, 300.0, shares, wheel, path);
+    EXPECT_EQ(wheel, wheel_bound_by_bound(odd, 16.0, 300.0)) << vector_path_name(path);
+  }
 }
 
 // Counting the bounds below a spin on small wheels and bisecting large ones
@@ -215,7 +230,7 @@ TEST(selection, every_row_becomes_a_copy_of_the_chromosome_its_spin_selected) {
 
       // All thirty spins are drawn before any row is filled.
       random_generator replay = random;
-      const roulette_wheel wheel = wheel_of(r.fitness_values);
+      const roulette_wheel wheel = wheel_of(r.fitness_values, vector_path::none);
       std::array<int, population_size> spins{};
       int previous = 0;
       for (int& spin : spins) {
