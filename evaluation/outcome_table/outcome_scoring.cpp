@@ -158,10 +158,11 @@ STACKGEP_WIDE_VECTORS_END
 
 // The cases' states padded with zeros to 64 bytes, and a byte of all ones in
 // each case's lane: made once per population, so that the avx2 form loads
-// them whole, never right after storing them byte by byte.
+// them whole, never right after storing them byte by byte. Left unset until
+// pad_cases writes every byte (a zeroed start would be written twice).
 struct padded_cases {
-  alignas(64) std::array<std::uint8_t, wide_case_limit> states{};
-  alignas(64) std::array<std::uint8_t, wide_case_limit> in_use{};
+  alignas(64) std::array<std::uint8_t, wide_case_limit> states;
+  alignas(64) std::array<std::uint8_t, wide_case_limit> in_use;
 };
 
 void pad_cases(case_states cases, padded_cases& padded) noexcept {
