@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "platform/wide_vector_code.hpp"
 #include "random/draw_runs.hpp"
