@@ -627,7 +627,7 @@ STACKGEP_AVX2_VECTORS_END
 
 void open_window(draw_window& window, vector_path path, std::uint32_t state) noexcept {
   window.path = path;
-  window.classes_ready = 1;
+  window.classes_ready = draw_window::opening_classes;
   if (path == vector_path::avx512) {
     wide::store_raw_ahead(window, state);
     wide::refill(window, state);

@@ -49,15 +49,19 @@ struct draw_window {
   // Magnitude classes: modulo 10, 100, 1000, 10000, and the raw value.
   static constexpr int classes = 5;
 
-  // The values reduced in classes 0..classes_ready - 1. A stream starts with
-  // the first class alone and widens the window when a draw asks for a
-  // coarser one; refills then reduce every class asked for so far.
+  // The values reduced in classes 0..classes_ready - 1. A window starts with
+  // the first two classes (opening_classes) and widens when a draw asks for
+  // a coarser one; refills then reduce every class asked for so far.
   alignas(64) std::array<std::array<std::uint16_t, size>, classes> reduced;
   // The raw values of the next window's draws, worked out by each refill for
   // the next one: a refill then reduces values it already has, and does not
   // wait for the multiplies that make its states.
   alignas(64) std::array<std::uint16_t, size> raw_ahead;
   int classes_ready;
+  // Every stream of a generation draws chromosomes of its population, modulo
+  // 100 for populations of more than ten: reducing that class from the start
+  // costs less than widening to it at the stream's first such draw.
+  static constexpr int opening_classes = 2;
   // For the small runs of different values: the window's draws equal to each
   // value 0..values_seen in magnitude class seen_class, a bit each. Worked out
   // by the first run that asks for them and kept until the next refill, so
