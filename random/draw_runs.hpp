@@ -69,6 +69,29 @@ inline void distinct(random_generator& random, int last, std::span<int> values) 
                     });
 }
 
+// distinct for ranges beyond a word, last < 32768: the values taken are kept
+// as the bits of as many words as the draws' magnitude needs, so that a draw
+// above the range finds an empty bit and is never new.
+inline void distinct_beyond_a_word(random_generator& random, int last,
+                                   std::span<int> values) noexcept {
+  if (values.empty()) {
+    return;
+  }
+  std::array<std::uint64_t, largest_drawn_bound / 64> taken;
+  std::fill_n(taken.begin(), (magnitude_of(last) + 63) / 64, std::uint64_t{0});
+  std::size_t count = 0;
+  random.draw_until([last](int x) { return reduce_draw(x, last); },
+                    [last, &taken, &count, values](int r) {
+                      std::uint64_t& word = taken[static_cast<std::size_t>(r / 64)];
+                      const std::uint64_t bit = static_cast<std::uint64_t>(r <= last) << (r % 64);
+                      const bool fresh = (bit & ~word) != 0;
+                      word |= bit;
+                      values[count] = r;
+                      count += as_data(fresh);
+                      return count == values.size();
+                    });
+}
+
 // For each k in turn, draws modulo 10 until one lies in the bit set
 // allowed[k]; out[places[k]] is that draw.
 inline void allowed_runs(random_generator& random, std::span<const unsigned> allowed,

@@ -86,11 +86,16 @@ class draw_stream {
   static constexpr int word_bits = 32;
 
   // Runs of different values in ranges beyond one word: with vectors, from
-  // the window as far as its draws compared as bytes reach; otherwise by
-  // their definition, one draw of 0..last after another, each new value
-  // kept, in a set of bits as large as the range.
+  // the window as far as its draws compared as bytes reach; without them, by
+  // scalar_draws; otherwise by their definition, one draw of 0..last after
+  // another from the window, each new value kept, in a set of bits as large
+  // as the range.
   void distinct_beyond_a_word(int last, std::span<int> values) noexcept {
-    if (wide_ && last <= vector_draws::most_distinct_last) {
+    if (!wide_) {
+      scalar_draws::distinct_beyond_a_word(random_, last, values);
+      return;
+    }
+    if (last <= vector_draws::most_distinct_last) {
       vector_draws::window_distinct_wide(window_, magnitude_of(last), last, values.data(),
                                          static_cast<int>(values.size()));
       return;
