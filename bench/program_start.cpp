@@ -10,7 +10,8 @@
 //   stackgep-start --floor 11378832  the draw-only floor
 //
 // Prints the CPU time in milliseconds on standard output, and for a program
-// start the chromosome evaluations it made and the CPU time per evaluation.
+// start the chromosome evaluations it made, the CPU time per evaluation and
+// the raw draws it made (the count a floor of that start draws).
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -48,6 +49,16 @@ double cpu_milliseconds() {
     accepted += (x >= 1 && x <= 8) ? 1 : 0;
   }
   return accepted;
+}
+
+// The raw draws from `seed` to `end`: the generator's state steps once per
+// draw. Counted outside the timed part.
+std::uint64_t draws_between(std::uint32_t seed, std::uint32_t end) {
+  std::uint64_t draws = 0;
+  for (std::uint32_t state = seed; state != end; ++draws) {
+    state = state * stackgep::random_generator::multiplier + stackgep::random_generator::increment;
+  }
+  return draws;
 }
 
 int usage() {
@@ -98,7 +109,9 @@ int main(int argc, char** argv) {
     std::cout << elapsed << " ms  success rate " << stackgep::success_rate(result.success_count, e)
               << "  " << result.chromosome_evaluations << " evaluations  "
               << elapsed * 1e6 / static_cast<double>(result.chromosome_evaluations)
-              << " ns per evaluation\n";
+              << " ns per evaluation  "
+              << draws_between(static_cast<std::uint32_t>(value), result.random_state)
+              << " draws\n";
   } else if (mode == "--seeds") {
     // In one process, as a study runs them: the memory of one start is there
     // for the next.
