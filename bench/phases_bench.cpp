@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "blockworld/fitness_cases.hpp"
 #include "chromosome/initial_population.hpp"
+#include "evaluation/compiled_gene.hpp"
 #include "evaluation/outcome_table/gene_keys.hpp"
 #include "evaluation/outcome_table/outcome_cache.hpp"
 #include "evaluation/outcome_table/outcome_fill.hpp"
@@ -18,6 +21,7 @@
 #include "evolution/generation.hpp"
 #include "expression/do_until.hpp"
 #include "expression/expression_grid.hpp"
+#include "expression/gene_layout.hpp"
 #include "program/program.hpp"
 
 namespace stackgep {
@@ -176,6 +180,80 @@ void score_evolving_populations(benchmark::State& state) {
   }
 }
 BENCHMARK(score_evolving_populations);
+
+// The genes of a start of population 100, 4 genes and head 6 (seed 1), each
+// the first time its expressed part was met: the genes whose rows that
+// start filled, in that order.
+class new_gene_recorder : public pass_observer {
+ public:
+  explicit new_gene_recorder(const experiment& e) : e_(e) {}
+  void on_pass(const pass_record& pass) override {
+    for (int c = 0; c < e_.population; ++c) {
+      for (int g = 0; g < e_.genes; ++g) {
+        const gene_symbols gene = pass.population.gene(c, g);
+        const auto expressed = static_cast<std::size_t>(gene_layout(gene).length());
+        if (met_.insert(std::string(gene.data(), expressed)).second) {
+          genes.emplace_back(gene.data(), gene.size());
+        }
+      }
+    }
+  }
+  std::vector<std::string> genes;
+
+ private:
+  const experiment& e_;
+  std::unordered_set<std::string> met_;
+};
+
+const std::vector<std::string>& new_genes_of_a_head_6_start() {
+  static const std::vector<std::string> genes = [] {
+    experiment_settings settings;
+    settings.population = 100;
+    settings.genes = 4;
+    settings.head = 6;
+    const experiment e(settings);
+    new_gene_recorder recorder(e);
+    std::istringstream answer("y\n");
+    std::ostringstream console;
+    std::ostringstream error;
+    run_with_report_file(1, "/dev/null", {answer, console, error}, &recorder,
+                         evaluation_mode::tabled, e);
+    return recorder.genes;
+  }();
+  return genes;
+}
+
+// Compiling those genes, one after another.
+void compile_new_genes(benchmark::State& state) {
+  const std::vector<std::string>& genes = new_genes_of_a_head_6_start();
+  std::size_t n = 0;
+  for (auto _ : state) {
+    compiled_gene compiled(gene_symbols(genes[n].data(), genes[n].size()));
+    benchmark::DoNotOptimize(compiled);
+    n = (n + 1) % genes.size();
+  }
+}
+BENCHMARK(compile_new_genes);
+
+// Filling a new row for each of them, as scoring does for a gene it has not
+// met, here for cases on the empty stack: on the vector paths the gene is
+// compiled and run on every state at once; without them, run on the states
+// most genes meet.
+void fill_rows_of_new_genes(benchmark::State& state) {
+  const std::vector<std::string>& genes = new_genes_of_a_head_6_start();
+  const std::uint8_t empty_stack[] = {0};
+  std::size_t n = 0;
+  for (auto _ : state) {
+    gene_outcome_row row;
+    row.next.fill(unknown_state);
+    row.next[failed_state] = failed_state;
+    fill_outcomes(row, gene_symbols(genes[n].data(), genes[n].size()), empty_stack,
+                  classic.iteration_limit);
+    benchmark::DoNotOptimize(row);
+    n = (n + 1) % genes.size();
+  }
+}
+BENCHMARK(fill_rows_of_new_genes);
 
 // Filling outcome rows: every gene of a population run by the interpreter on
 // the stack of every state, as the cache does for genes it has not seen.
