@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "chromosome/population.hpp"
@@ -43,13 +44,20 @@ class gene_layout {
   // Calls `f(position)` for every "A" of the gene in the order its loops
   // run: deepest level first, left to right within a level, so that nested
   // loops come before the loops around them.
+  // The "A" positions are found first as bits, without a branch per
+  // position, so that only each loop found costs a jump.
   template <typename F>
   void for_each_loop(gene_symbols gene, F&& f) const {
-    for (int level = levels_ - 1; level >= 0; --level) {
-      for (int p = level_start_[level]; p < level_start_[level + 1]; ++p) {
-        if (gene[p] == do_until_symbol) {
-          f(p);
-        }
+    static_assert(most_gene_length <= 64, "a bit per position");
+    std::uint64_t loops = 0;
+    for (int p = 0; p < length_; ++p) {
+      loops |= std::uint64_t{gene[p] == do_until_symbol} << p;
+    }
+    for (int level = levels_ - 1; level >= 0 && loops != 0; --level) {
+      std::uint64_t on_level = loops >> level_start_[level] << level_start_[level];
+      loops ^= on_level;
+      for (; on_level != 0; on_level &= on_level - 1) {
+        f(std::countr_zero(on_level));
       }
     }
   }

@@ -42,6 +42,9 @@ TEST(gene_layout, reads_levels_loops_and_subtrees) {
       // =(A(t, u), N(t)): a leaf's sub-tree is itself.
       {"=ANtutpuu", 6, {0, 1, 3, 6}, {1}, 4, {{4, 5}}},
       {"=ANtutpuu", 6, {0, 1, 3, 6}, {1}, 0, {{0, 1}, {1, 3}, {3, 6}}},
+      // =(A(A(u, t), t), A(u, A(u, t))): two loops on each of two levels, the
+      // deeper level first, each left to right.
+      {"=AAAtuAututuu", 11, {0, 1, 3, 7, 11}, {3, 6, 1, 2}, 2, {{2, 3}, {5, 7}, {9, 11}}},
   };
   for (const layout_row& row : rows) {
     SCOPED_TRACE(row.gene);
