@@ -407,6 +407,20 @@ int recent_bits_for(int gene_total) noexcept {
   return bits;
 }
 
+// The bits of a class's hash that index a scorer's class rows: about 256
+// entries per gene, 2^13 to 2^17.
+int class_bits_for(int gene_total) noexcept {
+  int bits = 13;
+  while (bits < 17 && (1 << bits) < 256 * gene_total) {
+    ++bits;
+  }
+  return bits;
+}
+
+// A row's outcome on the empty stack is known from its first fill on
+// (outcome_fill.hpp): a row without it was never filled.
+constexpr int empty_stack_state = state_index(0, 0);
+
 }  // namespace
 
 outcome_scorer::outcome_scorer(const experiment& e, vector_path path)
@@ -420,6 +434,8 @@ outcome_scorer::outcome_scorer(const experiment& e, vector_path path)
       rows_(static_cast<std::size_t>(e.gene_total)),
       recent_bits_(recent_bits_for(e.gene_total)),
       recent_(std::size_t{1} << recent_bits_),
+      class_bits_(class_bits_for(e.gene_total)),
+      classes_(std::size_t{1} << class_bits_),
       missed_(static_cast<std::size_t>(e.gene_total)),
       tagged_(static_cast<std::size_t>(e.gene_total)),
       point_sums_(static_cast<std::size_t>(e.population)) {}
@@ -430,6 +446,7 @@ void outcome_scorer::score(const population_store& population, case_states cases
   cache_.make_room(gene_total);
   if (cache_.clears() != clears_seen_) {
     std::fill(recent_.begin(), recent_.end(), recent_row{});
+    std::fill(classes_.begin(), classes_.end(), class_row{});
     clears_seen_ = cache_.clears();
   }
   // Every gene's key is made, then every gene's row found, before any row is
@@ -472,6 +489,9 @@ void outcome_scorer::score(const population_store& population, case_states cases
     gene_outcome_row* tagged = tagged_[static_cast<std::size_t>(m)];
     gene_outcome_row* row =
         tagged != nullptr && tagged->key == keys_[g] ? tagged : &cache_.row_for(keys_[g]);
+    if (row->next[empty_stack_state] == unknown_state) {
+      take_outcomes_of_class(*row);
+    }
     rows_[g] = row;
     recent_[recent_slot(keys_[g])] = recent_row{keys_[g], row};
   }
@@ -489,6 +509,18 @@ void outcome_scorer::score(const population_store& population, case_states cases
   population_points_on(path, population, population_, genes_, rows_.data(), cases, padded,
                        iteration_limit_, point_sums_.data());
   enter_point_sums(scores, point_sums_);
+}
+
+void outcome_scorer::take_outcomes_of_class(gene_outcome_row& row) noexcept {
+  const gene_key key = loop_body_class(row.key);
+  class_row& known = classes_[static_cast<std::size_t>(
+      (key * gene_outcome_cache::hash_multiplier) >> (64 - class_bits_))];
+  if (known.key == key && known.row != nullptr && known.row != &row &&
+      known.row->next[empty_stack_state] != unknown_state) {
+    row.next = known.row->next;
+    return;
+  }
+  known = class_row{key, &row};
 }
 
 }  // namespace stackgep

@@ -41,6 +41,10 @@ class outcome_scorer {
   [[nodiscard]] gene_outcome_cache& cache() noexcept { return cache_; }
 
  private:
+  // Gives a row never filled the known outcomes of a row of its key's class,
+  // or makes it the row its class is found by.
+  void take_outcomes_of_class(gene_outcome_row& row) noexcept;
+
   vector_path path_;
   int population_;
   int genes_;
@@ -62,6 +66,18 @@ class outcome_scorer {
   int recent_bits_;
   std::vector<recent_row> recent_;
   long long clears_seen_ = 0;
+  // A row of each class of keys met lately (gene_keys.hpp), by some bits of
+  // the class's hash, about 256 entries per gene of a population (8192 to
+  // 131072): a new row whose class is found here takes the outcomes of that
+  // row, as far as they are known, instead of running its gene for them.
+  // Entries are overwritten by later classes of the same bits. Emptied
+  // whenever the cache is.
+  struct class_row {
+    gene_key key = 0;
+    const gene_outcome_row* row = nullptr;
+  };
+  int class_bits_;
+  std::vector<class_row> classes_;
   // The genes not found among the recent rows.
   std::vector<int> missed_;
   // For each missed gene, the row its key's tag names in the cache's index.

@@ -6,10 +6,16 @@
 
 #include <array>
 #include <cstdint>
+#include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "blockworld/stack_state.hpp"
+#include "evaluation/outcome_table/outcome_fill.hpp"
+#include "expression/gene_layout.hpp"
 #include "random/generator.hpp"
+#include "support/genes.hpp"
 
 namespace stackgep {
 namespace {
@@ -131,6 +137,84 @@ TEST(gene_keys, the_key_holds_the_expressed_symbols_only) {
   for (const row& r : rows) {
     EXPECT_EQ(expressed_key(r.a) == expressed_key(r.b), r.same) << r.shows;
   }
+}
+
+// The gene with every loop body that is a terminal made "u", by the gene's
+// layout: where each "A"'s arguments start.
+std::string with_terminal_bodies_as_u(const std::string& gene) {
+  const gene_layout layout(gene_symbols(gene.data(), gene.size()));
+  std::string unified = gene;
+  for (int p = 0; p < layout.length(); ++p) {
+    const int body = layout.arguments(p);
+    if (gene[p] == 'A' && arity_of(gene[body]) == 0) {
+      unified[body] = 'u';
+    }
+  }
+  return unified;
+}
+
+std::vector<stored_code> codes_of(const std::string& gene) {
+  std::vector<stored_code> codes;
+  for (const char symbol : gene) {
+    codes.push_back(
+        static_cast<stored_code>(code_by_character[static_cast<unsigned char>(symbol)]));
+  }
+  return codes;
+}
+
+TEST(gene_keys, a_class_reads_every_terminal_loop_body_as_u) {
+  struct row {
+    const char* gene;
+    const char* unified;
+  };
+  const row rows[] = {
+      {"Atuuuuuuu", "Auuuuuuuu"}, {"Aptuuuuuu", "Autuuuuuu"},  // the condition stays as it is
+      {"ANpptuuuu", "ANpptuuuu"},                              // a body that is no terminal stays
+      {"NApAtuupp", "NAuAuuupp"},                              // every loop, nested or not
+      {"RCApttptp", "RCAuttptp"},                              // a loop below other nodes
+      {"tAAuupppp", "tAAuupppp"},  // positions not read stay out of the key
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.gene);
+    EXPECT_EQ(with_terminal_bodies_as_u(r.gene), r.unified);
+    EXPECT_EQ(loop_body_class(expressed_key(codes_of(r.gene))), expressed_key(codes_of(r.unified)));
+  }
+  // Random genes of every head, many of them with loops nested in loops.
+  std::mt19937 rng(31);
+  const std::string head_symbols = "NRCAAAAutp";
+  for (int head = 1; head <= most_head_length; ++head) {
+    for (int n = 0; n < 3000; ++n) {
+      std::string gene;
+      for (int p = 0; p < 2 * head + 1; ++p) {
+        gene += p < head ? head_symbols[rng() % head_symbols.size()] : "utp"[rng() % 3];
+      }
+      ASSERT_EQ(loop_body_class(expressed_key(codes_of(gene))),
+                expressed_key(codes_of(with_terminal_bodies_as_u(gene))))
+          << gene;
+    }
+  }
+}
+
+TEST(gene_keys, genes_of_one_class_have_the_same_outcome_on_every_state) {
+  std::mt19937 rng(5);
+  int unified_genes = 0;
+  for (int head = 2; head <= most_head_length; ++head) {
+    for (int n = 0; n < 400; ++n) {
+      const std::string gene = testing::loop_rich_gene(rng, head);
+      const std::string unified = with_terminal_bodies_as_u(gene);
+      unified_genes += unified != gene ? 1 : 0;
+      for (const int iteration_limit : {20, 3}) {
+        for (int state = 0; state < stack_state_count; ++state) {
+          ASSERT_EQ(
+              gene_outcome(gene_symbols(gene.data(), gene.size()), state, iteration_limit),
+              gene_outcome(gene_symbols(unified.data(), unified.size()), state, iteration_limit))
+              << gene << " and " << unified << ", state " << state << ", limit " << iteration_limit;
+        }
+      }
+    }
+  }
+  // Many of these genes have a loop whose body is a terminal other than "u".
+  EXPECT_GT(unified_genes, 500);
 }
 
 }  // namespace
