@@ -196,21 +196,28 @@ TEST(gene_keys, a_class_reads_every_terminal_loop_body_as_u) {
 }
 
 TEST(gene_keys, genes_of_one_class_have_the_same_outcome_on_every_state) {
-  std::mt19937 rng(5);
   int unified_genes = 0;
+  const auto expect_same_outcomes = [&unified_genes](const std::string& gene) {
+    const std::string unified = with_terminal_bodies_as_u(gene);
+    unified_genes += unified != gene ? 1 : 0;
+    for (const int iteration_limit : {20, 3}) {
+      for (int state = 0; state < stack_state_count; ++state) {
+        ASSERT_EQ(
+            gene_outcome(gene_symbols(gene.data(), gene.size()), state, iteration_limit),
+            gene_outcome(gene_symbols(unified.data(), unified.size()), state, iteration_limit))
+            << gene << " and " << unified << ", state " << state << ", limit " << iteration_limit;
+      }
+    }
+  };
+  // Genes whose walks change shape once a loop has finished, so that nodes
+  // read cells of other sub-trees: those cells hold markers by then.
+  for (const char* gene : testing::shifting_genes()) {
+    expect_same_outcomes(gene);
+  }
+  std::mt19937 rng(5);
   for (int head = 2; head <= most_head_length; ++head) {
     for (int n = 0; n < 400; ++n) {
-      const std::string gene = testing::loop_rich_gene(rng, head);
-      const std::string unified = with_terminal_bodies_as_u(gene);
-      unified_genes += unified != gene ? 1 : 0;
-      for (const int iteration_limit : {20, 3}) {
-        for (int state = 0; state < stack_state_count; ++state) {
-          ASSERT_EQ(
-              gene_outcome(gene_symbols(gene.data(), gene.size()), state, iteration_limit),
-              gene_outcome(gene_symbols(unified.data(), unified.size()), state, iteration_limit))
-              << gene << " and " << unified << ", state " << state << ", limit " << iteration_limit;
-        }
-      }
+      expect_same_outcomes(testing::loop_rich_gene(rng, head));
     }
   }
   // Many of these genes have a loop whose body is a terminal other than "u".
