@@ -509,7 +509,10 @@ static_assert(do_until_number >= 0 && terminal_by_number[body_terminal_number]);
 }  // namespace
 
 gene_key loop_body_class(gene_key key) noexcept {
-  const auto length = static_cast<int>(key & ((gene_key{1} << key_length_bits) - 1));
+  // A key's length is at most most_gene_length; reading no further keeps
+  // every shift within the key for any 64-bit value.
+  const int length =
+      std::min(static_cast<int>(key & ((gene_key{1} << key_length_bits) - 1)), most_gene_length);
   gene_key unified = key;
   // Where the arguments of the node at p start: the positions are in
   // reading order, so each node's follow those of the nodes before it.

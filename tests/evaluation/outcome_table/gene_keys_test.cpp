@@ -179,6 +179,9 @@ TEST(gene_keys, a_class_reads_every_terminal_loop_body_as_u) {
     EXPECT_EQ(with_terminal_bodies_as_u(r.gene), r.unified);
     EXPECT_EQ(loop_body_class(expressed_key(codes_of(r.gene))), expressed_key(codes_of(r.unified)));
   }
+  // Any 64-bit value is read only as far as the longest gene: this one's
+  // length field says 31, and its symbol numbers (7) name no "A".
+  EXPECT_EQ(loop_body_class(~gene_key{0}), ~gene_key{0});
   // Random genes of every head, many of them with loops nested in loops.
   std::mt19937 rng(31);
   const std::string head_symbols = "NRCAAAAutp";
