@@ -123,8 +123,8 @@ void fill_state(gene_outcome_row& row, int state, RunOn& run_on) noexcept {
   }
 }
 
-// The state of the empty stack, which every first fill fills.
-constexpr int empty_stack_state = state_index(0, 0);
+// The empty stack's state, which filled_before reads, is a common state:
+// every first fill fills it.
 static_assert(is_common_state(0, 0));
 
 constexpr std::array<std::uint8_t, stack_state_count> every_state = [] {
@@ -157,7 +157,7 @@ void fill_row(gene_outcome_row& row, bool moves_blocks, case_states states,
       fill_state(row, state, run_on);
     }
   };
-  if (row.next[empty_stack_state] == unknown_state) {
+  if (!filled_before(row)) {
     // A gene that moves no block makes no move on any state, so a run on one
     // state of each sensor reading fills all of them.
     if (moves_blocks) {

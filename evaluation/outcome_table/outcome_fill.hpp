@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "blockworld/stack_state.hpp"
 #include "chromosome/alphabet.hpp"
 #include "evaluation/outcome_table/outcome_cache.hpp"
 #include "evaluation/single_run.hpp"
@@ -57,6 +58,13 @@ static_assert(
 [[nodiscard]] std::uint8_t gene_outcome(const expressed_gene& gene, int state,
                                         int iteration_limit) noexcept;
 [[nodiscard]] std::uint8_t gene_outcome(gene_symbols gene, int state, int iteration_limit) noexcept;
+
+// Whether the row was ever filled: every first fill fills the outcome on
+// the empty stack (and a row that takes the outcomes of another takes it as
+// well).
+[[nodiscard]] inline bool filled_before(const gene_outcome_row& row) noexcept {
+  return row.next[state_index(0, 0)] != unknown_state;
+}
 
 // Fills the row's unknown outcomes for the given states by compiling the
 // row's gene, `gene`, and running it. On the vector paths a compiled gene is

@@ -417,10 +417,6 @@ int class_bits_for(int gene_total) noexcept {
   return bits;
 }
 
-// A row's outcome on the empty stack is known from its first fill on
-// (outcome_fill.hpp): a row without it was never filled.
-constexpr int empty_stack_state = state_index(0, 0);
-
 }  // namespace
 
 outcome_scorer::outcome_scorer(const experiment& e, vector_path path)
@@ -489,7 +485,7 @@ void outcome_scorer::score(const population_store& population, case_states cases
     gene_outcome_row* tagged = tagged_[static_cast<std::size_t>(m)];
     gene_outcome_row* row =
         tagged != nullptr && tagged->key == keys_[g] ? tagged : &cache_.row_for(keys_[g]);
-    if (row->next[empty_stack_state] == unknown_state) {
+    if (!filled_before(*row)) {
       take_outcomes_of_class(*row);
     }
     rows_[g] = row;
@@ -515,8 +511,7 @@ void outcome_scorer::take_outcomes_of_class(gene_outcome_row& row) noexcept {
   const gene_key key = loop_body_class(row.key);
   class_row& known = classes_[static_cast<std::size_t>(
       (key * gene_outcome_cache::hash_multiplier) >> (64 - class_bits_))];
-  if (known.key == key && known.row != nullptr && known.row != &row &&
-      known.row->next[empty_stack_state] != unknown_state) {
+  if (known.key == key && known.row != nullptr && known.row != &row && filled_before(*known.row)) {
     row.next = known.row->next;
     return;
   }
