@@ -182,8 +182,9 @@ void score_evolving_populations(benchmark::State& state) {
 BENCHMARK(score_evolving_populations);
 
 // The genes of a start of population 100, 4 genes and head 6 (seed 1), each
-// the first time its expressed part was met: the genes whose rows that
-// start filled, in that order.
+// the first time its expressed part was met: the genes that start made new
+// rows for, in that order (some of those rows take the outcomes of a row of
+// their class instead of being filled).
 class new_gene_recorder : public pass_observer {
  public:
   explicit new_gene_recorder(const experiment& e) : e_(e) {}
