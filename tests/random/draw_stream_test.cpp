@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <vector>
 
 namespace stackgep {
@@ -80,11 +81,15 @@ TEST(draw_stream, a_stream_makes_the_draws_of_its_steps_one_by_one) {
       {0, 999, 5}, {95, 100, 0}, {990, 1000, 0}, {9000, 10000, 0},
   };
   constexpr int kind_count = static_cast<int>(std::size(kinds));
+  // A stride prime to the number of kinds, so that every script of at least
+  // that many steps has each kind.
+  constexpr int stride = 5;
+  static_assert(std::gcd(stride, kind_count) == 1);
   for (const std::uint32_t seed : {0u, 1u, 7u, 12345u, 0xFFFFFFFFu}) {
     for (const int length : {1, 2, 5, 40, 400}) {
       std::vector<step> script;
       for (int n = 0; n < length; ++n) {
-        script.push_back(kinds[(n * 7 + static_cast<int>(seed % 5)) % kind_count]);
+        script.push_back(kinds[(n * stride + static_cast<int>(seed % 5)) % kind_count]);
       }
       expect_plain_draws(seed, script);
     }
