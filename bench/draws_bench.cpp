@@ -2,8 +2,8 @@
 // scalar routines and by the vector routines of the path in use (set
 // STACKGEP_VECTORS=avx2 for the 256-bit ones; skipped on the scalar path):
 // nine cases' heights and letters, runs of distinct values (nine of 0..8,
-// twenty distinct chromosomes for gene recombination), thirty wheel spins
-// and sixty mutation symbols.
+// distinct chromosomes for gene recombination), thirty wheel spins and sixty
+// mutation symbols.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -66,26 +66,32 @@ void distinct_values(benchmark::State& state) {
   time_ways(
       state, static_cast<std::size_t>(state.range(2)),
       [last](random_generator& random, std::vector<int>& values) {
-        std::uint32_t taken = 0;
+        std::array<bool, 256> taken{};
         for (int& value : values) {
           do {
             value = next_in(random, 0, last);
-          } while ((taken >> value & 1u) != 0);
-          taken |= 1u << value;
+          } while (taken[static_cast<std::size_t>(value)]);
+          taken[static_cast<std::size_t>(value)] = true;
         }
       },
       [last](random_generator& random, std::vector<int>& values) {
-        scalar_draws::distinct(random, last, values);
+        if (last < 32) {
+          scalar_draws::distinct(random, last, values);
+        } else {
+          scalar_draws::distinct_beyond_a_word(random, last, values);
+        }
       },
       [last](random_generator& random, std::vector<int>& values) {
         draw_distinct(random, last, values);
       });
 }
 // Nine of 0..8, as a case's letters are drawn, and gene recombination
-// partners (twenty of 0..29), each way.
+// partners: twenty of 0..29 in the classic population, sixty-six of 0..99 in
+// a population of 100, each way.
 BENCHMARK(distinct_values)
     ->ArgsProduct({{0, 1, 2}, {8}, {9}})
-    ->ArgsProduct({{0, 1, 2}, {29}, {20}});
+    ->ArgsProduct({{0, 1, 2}, {29}, {20}})
+    ->ArgsProduct({{0, 1, 2}, {99}, {66}});
 
 // A generation's nine random cases: each a height of 1..9, then the letter
 // positions 0..8 until each has come.
