@@ -16,6 +16,7 @@
 #include "evaluation/outcome_table/gene_keys.hpp"
 #include "evaluation/outcome_table/outcome_cache.hpp"
 #include "evaluation/scoring.hpp"
+#include "platform/large_pages.hpp"
 #include "platform/wide_vectors.hpp"
 
 namespace stackgep {
@@ -71,13 +72,14 @@ class outcome_scorer {
   // 131072): a new row whose class is found here takes the outcomes of that
   // row, as far as they are known, instead of running its gene for them.
   // Entries are overwritten by later classes of the same bits. Emptied
-  // whenever the cache is.
+  // whenever the cache is. A table of a megabyte or more is read at random
+  // and lies in large pages, as the cache's own areas do.
   struct class_row {
     gene_key key = 0;
     const gene_outcome_row* row = nullptr;
   };
   int class_bits_;
-  std::vector<class_row> classes_;
+  std::vector<class_row, large_page_allocator<class_row>> classes_;
   // The genes not found among the recent rows.
   std::vector<int> missed_;
   // For each missed gene, the row its key's tag names in the cache's index.
