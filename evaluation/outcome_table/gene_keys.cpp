@@ -503,16 +503,28 @@ constexpr std::array<bool, 1 << key_symbol_bits> terminal_by_number = [] {
   return table;
 }();
 constexpr int do_until_number = distinct_symbol_number(do_until_symbol);
+constexpr auto negation_number =
+    static_cast<gene_key>(distinct_symbol_number(symbol_of_role(symbol_role::negation)));
+static_assert(arity_by_number[negation_number] == 1);
 constexpr auto body_terminal_number = static_cast<gene_key>(distinct_symbol_number('u'));
 static_assert(do_until_number >= 0 && terminal_by_number[body_terminal_number]);
 
 }  // namespace
 
-gene_key loop_body_class(gene_key key) noexcept {
+gene_key outcome_class(gene_key key) noexcept {
   // A key's length is at most most_gene_length; reading no further keeps
   // every shift within the key for any 64-bit value.
-  const int length =
+  int length =
       std::min(static_cast<int>(key & ((gene_key{1} << key_length_bits) - 1)), most_gene_length);
+  // A root negation has one argument, whose sub-tree is every position after
+  // the root: the key of that sub-tree is this key's symbols after the first.
+  // A negation always has its argument, so a gene that reads one position
+  // has none at its root.
+  while (length > 1 && (key >> key_length_bits & number_mask) == negation_number) {
+    --length;
+    key = key >> (key_length_bits + key_symbol_bits) << key_length_bits |
+          static_cast<gene_key>(length);
+  }
   gene_key unified = key;
   // Where the arguments of the node at p start: the positions are in
   // reading order, so each node's follow those of the nodes before it.

@@ -508,7 +508,7 @@ void outcome_scorer::score(const population_store& population, case_states cases
 }
 
 void outcome_scorer::take_outcomes_of_class(gene_outcome_row& row) noexcept {
-  const gene_key key = loop_body_class(row.key);
+  const gene_key key = outcome_class(row.key);
   class_row& known = classes_[static_cast<std::size_t>(
       (key * gene_outcome_cache::hash_multiplier) >> (64 - class_bits_))];
   if (known.key == key && known.row != nullptr && known.row != &row && filled_before(*known.row)) {

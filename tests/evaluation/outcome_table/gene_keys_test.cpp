@@ -153,6 +153,17 @@ std::string with_terminal_bodies_as_u(const std::string& gene) {
   return unified;
 }
 
+// The gene of its class: without its root negations (the rest of the gene,
+// padded with "u" to the gene's length), with every loop body that is a
+// terminal made "u".
+std::string of_its_class(const std::string& gene) {
+  std::string rest = gene;
+  while (rest.size() > 1 && rest[0] == 'N') {
+    rest = rest.substr(1) + 'u';
+  }
+  return with_terminal_bodies_as_u(rest);
+}
+
 std::vector<stored_code> codes_of(const std::string& gene) {
   std::vector<stored_code> codes;
   for (const char symbol : gene) {
@@ -162,7 +173,7 @@ std::vector<stored_code> codes_of(const std::string& gene) {
   return codes;
 }
 
-TEST(gene_keys, a_class_reads_every_terminal_loop_body_as_u) {
+TEST(gene_keys, a_class_drops_root_negations_and_reads_every_terminal_loop_body_as_u) {
   struct row {
     const char* gene;
     const char* unified;
@@ -170,18 +181,22 @@ TEST(gene_keys, a_class_reads_every_terminal_loop_body_as_u) {
   const row rows[] = {
       {"Atuuuuuuu", "Auuuuuuuu"}, {"Aptuuuuuu", "Autuuuuuu"},  // the condition stays as it is
       {"ANpptuuuu", "ANpptuuuu"},                              // a body that is no terminal stays
-      {"NApAtuupp", "NAuAuuupp"},                              // every loop, nested or not
+      {"RApAtuupp", "RAuAuuupp"},                              // every loop, nested or not
       {"RCApttptp", "RCAuttptp"},                              // a loop below other nodes
       {"tAAuupppp", "tAAuupppp"},  // positions not read stay out of the key
+      {"NApAtuupp", "AuAuuuppu"},  // a root negation goes, then the bodies
+      {"NNRtuuuuu", "Rtuuuuuuu"},  // every root negation
+      {"NNNtuuuuu", "tuuuuuuuu"},  // down to a terminal
+      {"RNtuuuuuu", "RNtuuuuuu"},  // a negation below the root stays
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.gene);
-    EXPECT_EQ(with_terminal_bodies_as_u(r.gene), r.unified);
-    EXPECT_EQ(loop_body_class(expressed_key(codes_of(r.gene))), expressed_key(codes_of(r.unified)));
+    EXPECT_EQ(of_its_class(r.gene), r.unified);
+    EXPECT_EQ(outcome_class(expressed_key(codes_of(r.gene))), expressed_key(codes_of(r.unified)));
   }
   // Any 64-bit value is read only as far as the longest gene: this one's
-  // length field says 31, and its symbol numbers (7) name no "A".
-  EXPECT_EQ(loop_body_class(~gene_key{0}), ~gene_key{0});
+  // length field says 31, and its symbol numbers (7) name no "A" and no "N".
+  EXPECT_EQ(outcome_class(~gene_key{0}), ~gene_key{0});
   // Random genes of every head, many of them with loops nested in loops.
   std::mt19937 rng(31);
   const std::string head_symbols = "NRCAAAAutp";
@@ -191,8 +206,8 @@ TEST(gene_keys, a_class_reads_every_terminal_loop_body_as_u) {
       for (int p = 0; p < 2 * head + 1; ++p) {
         gene += p < head ? head_symbols[rng() % head_symbols.size()] : "utp"[rng() % 3];
       }
-      ASSERT_EQ(loop_body_class(expressed_key(codes_of(gene))),
-                expressed_key(codes_of(with_terminal_bodies_as_u(gene))))
+      ASSERT_EQ(outcome_class(expressed_key(codes_of(gene))),
+                expressed_key(codes_of(of_its_class(gene))))
           << gene;
     }
   }
@@ -201,7 +216,7 @@ TEST(gene_keys, a_class_reads_every_terminal_loop_body_as_u) {
 TEST(gene_keys, genes_of_one_class_have_the_same_outcome_on_every_state) {
   int unified_genes = 0;
   const auto expect_same_outcomes = [&unified_genes](const std::string& gene) {
-    const std::string unified = with_terminal_bodies_as_u(gene);
+    const std::string unified = of_its_class(gene);
     unified_genes += unified != gene ? 1 : 0;
     for (const int iteration_limit : {20, 3}) {
       for (int state = 0; state < stack_state_count; ++state) {
@@ -220,10 +235,17 @@ TEST(gene_keys, genes_of_one_class_have_the_same_outcome_on_every_state) {
   std::mt19937 rng(5);
   for (int head = 2; head <= most_head_length; ++head) {
     for (int n = 0; n < 400; ++n) {
-      expect_same_outcomes(testing::loop_rich_gene(rng, head));
+      const std::string gene = testing::loop_rich_gene(rng, head);
+      expect_same_outcomes(gene);
+      // The same gene below one or two root negations, a gene of a longer
+      // head.
+      if (head + 2 <= most_head_length) {
+        expect_same_outcomes((n % 2 == 0 ? "N" : "NN") + gene + (n % 2 == 0 ? "u" : "uu"));
+      }
     }
   }
-  // Many of these genes have a loop whose body is a terminal other than "u".
+  // Many of these genes have a loop whose body is a terminal other than "u",
+  // or a root negation.
   EXPECT_GT(unified_genes, 500);
 }
 
