@@ -36,8 +36,8 @@ class compiled_gene::planner {
   // Lists the nodes of a walk over every level into `range`; returns false
   // when the gene cannot be compiled. `finished` counts the finished loops
   // the walk met.
-  bool walk_levels(const gene_layout& layout, const char* program, char* values,
-                   step_range& range, int& finished) noexcept {
+  bool walk_levels(const gene_layout& layout, const char* program, char* values, step_range& range,
+                   int& finished) noexcept {
     return walk(values, range, finished, [&](auto& on_finished, auto& on_node) {
       walk_positions(layout, program, values, on_finished, on_node);
     });
@@ -145,7 +145,8 @@ class compiled_gene::planner {
 
   void add(walk_step::action act, std::uint16_t out, std::uint16_t first,
            std::uint16_t second) noexcept {
-    gene_.steps_[static_cast<std::size_t>(gene_.step_count_++)] = walk_step{act, out, first, second};
+    gene_.steps_[static_cast<std::size_t>(gene_.step_count_++)] =
+        walk_step{act, out, first, second};
   }
 
   compiled_gene& gene_;
@@ -215,7 +216,8 @@ bool compiled_gene::compile(gene_symbols gene) noexcept {
     compiled_loop& loop = loops_[du_count_++];
     int finished = 0;
     planned = plan_iteration(loop.first, finished);
-    if (planned && finished == 0) {
+    loop.first_walks_as_later = planned && finished == 0;
+    if (loop.first_walks_as_later) {
       loop.later = loop.first;
     } else if (planned) {
       planned = plan_iteration(loop.later, finished);
@@ -258,10 +260,12 @@ bool compiled_gene::run_loop(int n, state_stack& s, int iteration_limit,
                              loop_ending ending) noexcept {
   static_assert(stack_state_count <= 64, "a bit per state");
   const compiled_loop& loop = loops_[n];
-  // The states that iterations after the first started from.
+  // The states that the iterations which depend on their state alone
+  // started from.
   std::uint64_t started = 0;
+  const int first_state_run = loop.first_walks_as_later ? 1 : 2;
   for (int iteration = 1; iteration <= iteration_limit; ++iteration) {
-    if (ending == loop_ending::on_repeat && iteration > 1) {
+    if (ending == loop_ending::on_repeat && iteration >= first_state_run) {
       const std::uint64_t state = std::uint64_t{1} << state_of(s);
       if ((started & state) != 0) {
         return false;

@@ -66,6 +66,9 @@ struct compiled_loop {
   // into "V"; every later iteration walks as the second.
   iteration_plan first;
   iteration_plan later;
+  // Whether the first iteration found no such marker and walks as the later
+  // ones: then it, too, depends on the state it starts from alone.
+  bool first_walks_as_later;
 };
 
 class compiled_gene {
@@ -82,8 +85,9 @@ class compiled_gene {
   // run_expressed_gene runs the gene on a stack in that state: it finishes or
   // fails alike, and leaves the same state, having moved a block or not
   // alike. A loop's iteration after the first depends on the state it
-  // starts from alone, so with loop_ending::on_repeat a loop is given up
-  // when such an iteration starts from a state an earlier one started from.
+  // starts from alone, and so does the first where it walks as the later
+  // ones; with loop_ending::on_repeat a loop is given up when such an
+  // iteration starts from a state an earlier one started from.
   bool run(state_stack& s, int iteration_limit, loop_ending ending) noexcept;
 
   // What a run follows, for running the gene in other forms
