@@ -216,6 +216,68 @@ void population_store::clear() noexcept {
   std::fill(symbols_.begin(), symbols_.end(), 0);
 }
 
+namespace {
+
+// Eight codes or symbols as the bytes of one word, first in the lowest.
+constexpr int word_bytes = 8;
+constexpr std::uint64_t byte_ones = 0x0101010101010101u;
+constexpr std::uint64_t byte_tops = 0x8080808080808080u;
+
+std::uint64_t word_at(const stored_code* bytes) noexcept {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Whether every code lies in 1..code_count. Eight codes at a time: a byte
+// lies there when its top bit is clear, adding 127 to its other bits sets
+// that bit (it is 1 or more), and adding 127 - code_count does not (it is
+// code_count or less). No sum reaches 256, so none carries into the next
+// byte.
+bool all_codes_valid(const_population_codes codes) noexcept {
+  const std::size_t length = codes.size();
+  std::uint64_t outside = 0;
+  std::size_t n = 0;
+  for (; n + word_bytes <= length; n += word_bytes) {
+    const std::uint64_t word = word_at(codes.data() + n);
+    const std::uint64_t low = word & ~byte_tops;
+    outside |= word | (low + byte_ones * (127 - code_count)) | ~(low + byte_ones * 127);
+  }
+  unsigned rest = 0;
+  for (; n < length; ++n) {
+    rest |= static_cast<unsigned>(codes[n] - 1) >= static_cast<unsigned>(code_count) ? 1u : 0u;
+  }
+  return (outside & byte_tops) == 0 && rest == 0;
+}
+
+// The symbols of two codes, the first in the low byte, by the byte that holds
+// the first code in its low four bits and the second in its high four.
+constexpr std::array<std::uint16_t, 256> symbols_of_code_pairs = [] {
+  std::array<std::uint16_t, 256> table{};
+  for (int first = 0; first <= code_count; ++first) {
+    for (int second = 0; second <= code_count; ++second) {
+      table[static_cast<std::size_t>(first | second << 4)] = static_cast<std::uint16_t>(
+          static_cast<unsigned char>(symbol_by_code[static_cast<std::size_t>(first)]) |
+          static_cast<unsigned char>(symbol_by_code[static_cast<std::size_t>(second)]) << 8);
+    }
+  }
+  return table;
+}();
+
+// The symbols of eight codes in 0..code_count, as a word. Each code is below
+// 16, so shifting the word by four bits puts the odd codes in the high four
+// bits of the even ones' bytes; the four pairs are looked up at once each.
+std::uint64_t symbols_of_word(std::uint64_t codes) noexcept {
+  const std::uint64_t pairs = codes | codes >> 4;
+  std::uint64_t symbols = 0;
+  for (int pair = 0; pair < word_bytes / 2; ++pair) {
+    symbols |= std::uint64_t{symbols_of_code_pairs[pairs >> (16 * pair) & 0xFF]} << (16 * pair);
+  }
+  return symbols;
+}
+
+}  // namespace
+
 void population_store::rebuild_symbols() noexcept {
   if (const vector_path path = vectors_in_use();
       path != vector_path::none && vector_symbols_of_valid_codes(path, codes_, symbols_)) {
@@ -224,22 +286,12 @@ void population_store::rebuild_symbols() noexcept {
   const int population_length = static_cast<int>(codes_.size());
   // The operators only ever write codes 1..code_count; when that holds, every
   // symbol is a plain table entry.
-  unsigned invalid = 0;
-  for (const int code : codes_) {
-    invalid |= static_cast<unsigned>(code - 1) >= static_cast<unsigned>(code_count) ? 1u : 0u;
-  }
-  if (invalid == 0) {
-    // Eight symbols gathered into one word and stored at once.
-    constexpr int word = 8;
+  if (all_codes_valid(codes_)) {
     int n = 0;
     if constexpr (std::endian::native == std::endian::little) {
-      for (; n + word <= population_length; n += word) {
-        std::uint64_t packed = 0;
-        for (int k = 0; k < word; ++k) {
-          const auto symbol = static_cast<unsigned char>(symbol_by_code[codes_[n + k]]);
-          packed |= std::uint64_t{symbol} << (8 * k);
-        }
-        std::memcpy(symbols_.data() + n, &packed, sizeof packed);
+      for (; n + word_bytes <= population_length; n += word_bytes) {
+        const std::uint64_t symbols = symbols_of_word(word_at(codes_.data() + n));
+        std::memcpy(symbols_.data() + n, &symbols, sizeof symbols);
       }
     }
     for (; n < population_length; ++n) {

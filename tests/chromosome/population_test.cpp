@@ -58,6 +58,23 @@ TEST(population, changed_codes_rebuild_the_symbols) {
   EXPECT_EQ(population.symbols()[809], 'u');
   EXPECT_EQ(population.symbols()[808], symbol_by_code[1 + 808 % code_count]);
   EXPECT_EQ(population.gene(29, 2)[8], 'u');
+  // Each code outside 1..code_count is found wherever it lies: among the
+  // codes read eight at a time (position 100) or after the last eight
+  // (position 808, of 810), beside codes at either end of the range.
+  const auto alternating = [](population_codes codes) {
+    for (int n = 0; n < classic.population_length; ++n) {
+      codes[n] = static_cast<stored_code>(n % 2 == 0 ? 1 : code_count);
+    }
+  };
+  for (const int stray : {0, code_count + 1, 127, 128, 128 + 1, 255}) {
+    for (const int at : {100, 808}) {
+      population.change_codes(alternating);
+      population.change_codes(
+          [stray, at](population_codes codes) { codes[at] = static_cast<stored_code>(stray); });
+      EXPECT_EQ(population.symbols()[at], symbol_by_code[1]) << "code " << stray << " at " << at;
+      EXPECT_EQ(population.symbols()[at + 1], symbol_by_code[code_count]);
+    }
+  }
 }
 
 TEST(population, every_vector_form_makes_the_symbols_of_valid_codes_and_declines_others) {
