@@ -119,14 +119,23 @@ int chromosome_at(std::span<const int> wheel, int spin) noexcept {
   const int population = static_cast<int>(wheel.size());
   // The bounds never decrease, so the first chromosome whose bound reaches the
   // spin comes after exactly the bounds below it. A small wheel counts them
-  // without a branch; a large one finds the first by bisection.
+  // without a branch; a large one finds the first by bisection, also without
+  // a branch on the bounds: each step keeps the upper half of the bounds
+  // left when the last bound of the lower half lies below the spin, so the
+  // spins' steps never wait on a mispredicted comparison.
   int below = 0;
   if (population <= counted_wheel) {
     for (const int bound : wheel) {
       below += bound < spin ? 1 : 0;
     }
   } else {
-    below = static_cast<int>(std::lower_bound(wheel.begin(), wheel.end(), spin) - wheel.begin());
+    int left = population;
+    while (left > 1) {
+      const int half = left / 2;
+      below += wheel[static_cast<std::size_t>(below + half - 1)] < spin ? half : 0;
+      left -= half;
+    }
+    below += wheel[static_cast<std::size_t>(below)] < spin ? 1 : 0;
   }
   return below < population ? below : population - 1;
 }
