@@ -451,37 +451,65 @@ STACKGEP_AVX2_VECTORS_END
 
 }  // namespace
 
-gene_key expressed_key(const_population_codes codes) noexcept {
-  // The positions are visited three at a time without an early exit and the
-  // outstanding arguments come from tables, so the length of the expressed
-  // part costs no unpredictable branch. A gene whose length is no multiple
-  // of three ends in a triple padded with column 0, which no read reaches:
-  // every gene is complete within its length.
-  const int length = static_cast<int>(codes.size());
-  gene_key packed = 0;
-  int reads = 0;
-  int demand = 1;
-  const auto step_triple = [&packed, &reads, &demand](int t, int a, int b, int c) {
+namespace {
+
+// The keys of `count` genes of `length` codes each, the codes of gene n from
+// genes[n]. The positions are visited three at a time without an early exit
+// and the outstanding arguments come from tables, so the length of the
+// expressed part costs no unpredictable branch. A gene whose length is no
+// multiple of three ends in a triple padded with column 0, which no read
+// reaches: every gene is complete within its length. Each triple's step
+// waits on the one before, through the arguments outstanding (a table read
+// that depends on them); the genes' steps are independent, and taken side
+// by side they overlap.
+template <int count>
+void expressed_keys_side_by_side(const stored_code* const* genes, int length,
+                                 gene_key* keys) noexcept {
+  std::array<gene_key, count> packed{};
+  std::array<int, count> reads{};
+  std::array<int, count> demand;
+  demand.fill(1);
+  const auto step_triple = [&packed, &reads, &demand](int n, int t, int a, int b, int c) {
     const int triple = (a * code_columns + b) * code_columns + c;
-    packed |= gene_key{triples.symbol_numbers[triple]} << (3 * key_symbol_bits * t);
-    const int step = triples.step[demand][triple];
-    reads += step >> triple_reads_shift;
-    demand = step & ((1 << triple_reads_shift) - 1);
+    packed[n] |= gene_key{triples.symbol_numbers[triple]} << (3 * key_symbol_bits * t);
+    const int step = triples.step[demand[n]][triple];
+    reads[n] += step >> triple_reads_shift;
+    demand[n] = step & ((1 << triple_reads_shift) - 1);
   };
   int t = 0;
   for (; 3 * t + 3 <= length; ++t) {
-    step_triple(t, code_column(codes[3 * t]), code_column(codes[3 * t + 1]),
-                code_column(codes[3 * t + 2]));
+    for (int n = 0; n < count; ++n) {
+      const stored_code* codes = genes[n];
+      step_triple(n, t, code_column(codes[3 * t]), code_column(codes[3 * t + 1]),
+                  code_column(codes[3 * t + 2]));
+    }
   }
   if (3 * t < length) {
-    step_triple(t, code_column(codes[3 * t]),
-                3 * t + 1 < length ? code_column(codes[3 * t + 1]) : 0, 0);
+    for (int n = 0; n < count; ++n) {
+      const stored_code* codes = genes[n];
+      step_triple(n, t, code_column(codes[3 * t]),
+                  3 * t + 1 < length ? code_column(codes[3 * t + 1]) : 0, 0);
+    }
   }
-  // A gene with a stray code may still ask for arguments at its end; it has
-  // read its whole length then.
-  reads = std::min(reads, length);
-  const gene_key expressed_bits = (gene_key{1} << (key_symbol_bits * reads)) - 1;
-  return (packed & expressed_bits) << key_length_bits | static_cast<gene_key>(reads);
+  for (int n = 0; n < count; ++n) {
+    // A gene with a stray code may still ask for arguments at its end; it
+    // has read its whole length then.
+    const int read = std::min(reads[n], length);
+    const gene_key expressed_bits = (gene_key{1} << (key_symbol_bits * read)) - 1;
+    keys[n] = (packed[n] & expressed_bits) << key_length_bits | static_cast<gene_key>(read);
+  }
+}
+
+// Genes keyed side by side without vectors.
+constexpr int side_by_side_genes = 4;
+
+}  // namespace
+
+gene_key expressed_key(const_population_codes codes) noexcept {
+  const stored_code* const gene = codes.data();
+  gene_key key = 0;
+  expressed_keys_side_by_side<1>(&gene, static_cast<int>(codes.size()), &key);
+  return key;
 }
 
 namespace {
@@ -566,8 +594,16 @@ void gene_key_maker::make(const_population_codes codes, std::span<gene_key> keys
     expressed_keys_avx2(codes.data(), gene_length_, gene_total_, bytes_.data(), keys.data());
     return;
   }
+  int g = 0;
+  for (; g + side_by_side_genes <= gene_total_; g += side_by_side_genes) {
+    std::array<const stored_code*, side_by_side_genes> genes;
+    for (int n = 0; n < side_by_side_genes; ++n) {
+      genes[static_cast<std::size_t>(n)] = codes.data() + (g + n) * gene_length_;
+    }
+    expressed_keys_side_by_side<side_by_side_genes>(genes.data(), gene_length_, keys.data() + g);
+  }
   const auto length = static_cast<std::size_t>(gene_length_);
-  for (int g = 0; g < gene_total_; ++g) {
+  for (; g < gene_total_; ++g) {
     keys[static_cast<std::size_t>(g)] =
         expressed_key(codes.subspan(static_cast<std::size_t>(g) * length, length));
   }
