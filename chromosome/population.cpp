@@ -265,8 +265,9 @@ constexpr std::array<std::uint16_t, 256> symbols_of_code_pairs = [] {
 }();
 
 // The symbols of eight codes in 0..code_count, as a word. Each code is below
-// 16, so shifting the word by four bits puts the odd codes in the high four
-// bits of the even ones' bytes; the four pairs are looked up at once each.
+// 16, so shifting the word by four bits puts each odd code in the high four
+// bits of the byte of the even code before it; each of the four pairs is
+// then one lookup.
 std::uint64_t symbols_of_word(std::uint64_t codes) noexcept {
   const std::uint64_t pairs = codes | codes >> 4;
   std::uint64_t symbols = 0;
