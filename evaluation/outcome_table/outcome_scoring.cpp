@@ -434,6 +434,8 @@ outcome_scorer::outcome_scorer(const experiment& e, vector_path path)
       classes_(std::size_t{1} << class_bits_),
       missed_(static_cast<std::size_t>(e.gene_total)),
       tagged_(static_cast<std::size_t>(e.gene_total)),
+      fresh_(static_cast<std::size_t>(e.gene_total)),
+      fresh_classes_(static_cast<std::size_t>(e.gene_total)),
       point_sums_(static_cast<std::size_t>(e.population)) {}
 
 void outcome_scorer::score(const population_store& population, case_states cases,
@@ -480,16 +482,36 @@ void outcome_scorer::score(const population_store& population, case_states cases
     tagged_[static_cast<std::size_t>(m)] = tagged;
     __builtin_prefetch(tagged);
   }
+  int fresh = 0;
   for (int m = 0; m < missed; ++m) {
     const auto g = static_cast<std::size_t>(missed_[static_cast<std::size_t>(m)]);
     gene_outcome_row* tagged = tagged_[static_cast<std::size_t>(m)];
     gene_outcome_row* row =
         tagged != nullptr && tagged->key == keys_[g] ? tagged : &cache_.row_for(keys_[g]);
-    if (!filled_before(*row)) {
-      take_outcomes_of_class(*row);
-    }
+    fresh_[static_cast<std::size_t>(fresh)] = row;
+    fresh += filled_before(*row) ? 0 : 1;
     rows_[g] = row;
     recent_[recent_slot(keys_[g])] = recent_row{keys_[g], row};
+  }
+  // The rows never filled take the outcomes of their class where a row of it
+  // is known, in three sweeps of their own for the same reason: the class
+  // table is large and read at random, and a known row may have left the
+  // caches. Their class entries are fetched, then the rows those name, then
+  // the outcomes taken, in the order the rows were met; a row met twice is
+  // listed twice, and checked again when its turn comes.
+  for (int f = 0; f < fresh; ++f) {
+    const gene_key key_class = outcome_class(fresh_[static_cast<std::size_t>(f)]->key);
+    fresh_classes_[static_cast<std::size_t>(f)] = key_class;
+    __builtin_prefetch(&class_entry(key_class));
+  }
+  for (int f = 0; f < fresh; ++f) {
+    __builtin_prefetch(class_entry(fresh_classes_[static_cast<std::size_t>(f)]).row);
+  }
+  for (int f = 0; f < fresh; ++f) {
+    gene_outcome_row& row = *fresh_[static_cast<std::size_t>(f)];
+    if (!filled_before(row)) {
+      take_outcomes_of_class(row, fresh_classes_[static_cast<std::size_t>(f)]);
+    }
   }
   // The vector forms take at most 64 cases.
   const vector_path path =
@@ -507,15 +529,14 @@ void outcome_scorer::score(const population_store& population, case_states cases
   enter_point_sums(scores, point_sums_);
 }
 
-void outcome_scorer::take_outcomes_of_class(gene_outcome_row& row) noexcept {
-  const gene_key key = outcome_class(row.key);
-  class_row& known = classes_[static_cast<std::size_t>(
-      (key * gene_outcome_cache::hash_multiplier) >> (64 - class_bits_))];
-  if (known.key == key && known.row != nullptr && known.row != &row && filled_before(*known.row)) {
+void outcome_scorer::take_outcomes_of_class(gene_outcome_row& row, gene_key key_class) noexcept {
+  class_row& known = class_entry(key_class);
+  if (known.key == key_class && known.row != nullptr && known.row != &row &&
+      filled_before(*known.row)) {
     row.next = known.row->next;
     return;
   }
-  known = class_row{key, &row};
+  known = class_row{key_class, &row};
 }
 
 }  // namespace stackgep

@@ -42,9 +42,9 @@ class outcome_scorer {
   [[nodiscard]] gene_outcome_cache& cache() noexcept { return cache_; }
 
  private:
-  // Gives a row never filled the known outcomes of a row of its key's class,
-  // or makes it the row its class is found by.
-  void take_outcomes_of_class(gene_outcome_row& row) noexcept;
+  // Gives a row never filled the known outcomes of a row of its key's class
+  // (`key_class`), or makes it the row its class is found by.
+  void take_outcomes_of_class(gene_outcome_row& row, gene_key key_class) noexcept;
 
   vector_path path_;
   int population_;
@@ -80,10 +80,18 @@ class outcome_scorer {
   };
   int class_bits_;
   std::vector<class_row, large_page_allocator<class_row>> classes_;
+  [[nodiscard]] class_row& class_entry(gene_key key_class) noexcept {
+    return classes_[static_cast<std::size_t>((key_class * gene_outcome_cache::hash_multiplier) >>
+                                             (64 - class_bits_))];
+  }
   // The genes not found among the recent rows.
   std::vector<int> missed_;
   // For each missed gene, the row its key's tag names in the cache's index.
   std::vector<gene_outcome_row*> tagged_;
+  // The rows never filled among those found for the missed genes, and their
+  // keys' classes.
+  std::vector<gene_outcome_row*> fresh_;
+  std::vector<gene_key> fresh_classes_;
   // Each chromosome's points on the cases.
   std::vector<int> point_sums_;
 };
