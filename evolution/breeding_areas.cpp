@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "chromosome/alphabet.hpp"
+#include "evolution/slot_owners.hpp"
 
 namespace stackgep {
 
 breeding_areas::breeding_areas(const experiment& e)
     : shares(static_cast<std::size_t>(e.population)),
       wheel(static_cast<std::size_t>(e.population)),
+      slot_owners(slot_owner_entries(e.population, e.wheel_size)),
       spins(static_cast<std::size_t>(e.population)),
       population_copy(static_cast<std::size_t>(e.population_length)),
       chosen(static_cast<std::size_t>(

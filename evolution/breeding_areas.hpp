@@ -13,10 +13,12 @@ namespace stackgep {
 struct breeding_areas {
   explicit breeding_areas(const experiment& e);
 
-  // Roulette selection: each chromosome's share, the wheel's bounds and a
-  // spin per row.
+  // Roulette selection: each chromosome's share, the wheel's bounds, the
+  // owner of each slot (empty where the wheel has too many slots for a table)
+  // and a spin per row.
   std::vector<double> shares;
   std::vector<int> wheel;
+  std::vector<std::uint16_t> slot_owners;
   std::vector<int> spins;
   // The population as it was, which selection copies rows from; and the
   // population under construction when a first generation is refilled.

@@ -61,8 +61,11 @@ void refill_first_generation(const generation_context& context) {
   });
 }
 
-void breed_next_population(const generation_context& context,
-                           const generation_statistics& statistics) {
+// Kept out of line. Where the compiler inlined it into the loop of a run (as
+// it did once selection grew), it stopped inlining the runs of draws and the
+// transpositions into breeding, which made a classic start about 1.5% slower.
+[[gnu::noinline]] void breed_next_population(const generation_context& context,
+                                             const generation_statistics& statistics) {
   const experiment& e = context.e;
   const fitness_scores& scores = context.scores;
   random_generator& random = context.random;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "evolution/slot_owners.hpp"
 #include "platform/short_copies.hpp"
 #include "platform/wide_vector_code.hpp"
 #include "random/draw_runs.hpp"
@@ -184,13 +185,24 @@ STACKGEP_WIDE_VECTORS_END
 
 STACKGEP_AVX2_VECTORS_BEGIN
 
-// As select_rows_wide, with the spins eight to a register and four registers
-// at a time: each of the wheel's bounds is compared with 32 spins at once, and
-// each spin counts the bounds below it, a step that waits only on one
-// subtraction; four counts side by side keep that step from making each
-// bound wait on the one before. The rows are short copies.
-void select_rows_avx2(const int* wheel, int population, const int* spins, const stored_code* old,
-                      stored_code* rows, int length) noexcept {
+// As select_rows_wide. Where the wheel's slots fit a table of their owners
+// (`owners`), each spin reads its chromosome there. Otherwise the spins are
+// taken eight to a register and four registers at a time: each of the wheel's
+// bounds is compared with 32 spins at once, and each spin counts the bounds
+// below it, a step that waits only on one subtraction; four counts side by
+// side keep that step from making each bound wait on the one before. The
+// rows are short copies.
+void select_rows_avx2(const int* wheel, int population, std::span<std::uint16_t> owners,
+                      const int* spins, const stored_code* old, stored_code* rows,
+                      int length) noexcept {
+  if (fill_slot_owners_avx2(std::span<const int>(wheel, static_cast<std::size_t>(population)),
+                            owners)) {
+    for (int k = 0; k < population; ++k) {
+      copy_short_run(old + owners[static_cast<std::size_t>(spins[k])] * length, rows + k * length,
+                     length);
+    }
+    return;
+  }
   constexpr int groups = 4;
   constexpr int block = 8 * groups;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -248,7 +260,7 @@ void select_by_roulette(const fitness_scores& scores, const generation_statistic
     return;
   }
   if (path == vector_path::avx2 && population <= vector_counted_wheel) {
-    select_rows_avx2(areas.wheel.data(), population, spins, old, rows, length);
+    select_rows_avx2(areas.wheel.data(), population, areas.slot_owners, spins, old, rows, length);
     return;
   }
   for (int k = 0; k < population; ++k) {

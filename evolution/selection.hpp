@@ -31,7 +31,8 @@ void build_roulette_wheel(std::span<const double> fitness_values, double average
 
 // Draws a spin for every row, then fills every row with a copy of the
 // chromosome its spin selected; the vector forms of `path` (one the processor
-// has) count the bounds and copy the rows.
+// has) count the bounds, or read each spin's chromosome from a table of the
+// wheel's slots (evolution/slot_owners.hpp), and copy the rows.
 void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
                         random_generator& random, const experiment& e, population_codes codes,
                         breeding_areas& areas, vector_path path = vectors_in_use()) noexcept;
