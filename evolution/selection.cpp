@@ -195,8 +195,8 @@ STACKGEP_AVX2_VECTORS_BEGIN
 void select_rows_avx2(const int* wheel, int population, std::span<std::uint16_t> owners,
                       const int* spins, const stored_code* old, stored_code* rows,
                       int length) noexcept {
-  if (fill_slot_owners_avx2(std::span<const int>(wheel, static_cast<std::size_t>(population)),
-                            owners)) {
+  if (fill_slot_owners(std::span<const int>(wheel, static_cast<std::size_t>(population)), owners,
+                       vector_path::avx2)) {
     for (int k = 0; k < population; ++k) {
       copy_short_run(old + owners[static_cast<std::size_t>(spins[k])] * length, rows + k * length,
                      length);
@@ -259,8 +259,20 @@ void select_by_roulette(const fitness_scores& scores, const generation_statistic
     select_rows_wide(areas.wheel.data(), population, spins, old, rows, length);
     return;
   }
-  if (path == vector_path::avx2 && population <= vector_counted_wheel) {
+  // On the 256-bit path, wheels of more than 512 chromosomes as well where
+  // their slots fit a table.
+  if (path == vector_path::avx2 &&
+      (population <= vector_counted_wheel || !areas.slot_owners.empty())) {
     select_rows_avx2(areas.wheel.data(), population, areas.slot_owners, spins, old, rows, length);
+    return;
+  }
+  // Elsewhere, each spin's chromosome is read from a table of the wheel's
+  // slots where one is kept, and found by chromosome_at otherwise.
+  if (fill_slot_owners(wheel, areas.slot_owners, path)) {
+    const std::uint16_t* owners = areas.slot_owners.data();
+    for (int k = 0; k < population; ++k) {
+      copy_short_run(old + owners[spins[k]] * length, rows + k * length, length);
+    }
     return;
   }
   for (int k = 0; k < population; ++k) {

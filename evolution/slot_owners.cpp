@@ -1,13 +1,15 @@
 #include "evolution/slot_owners.hpp"
 
+#include <algorithm>
+
 #include "platform/wide_vector_code.hpp"
 
 namespace stackgep {
 
 namespace {
 
-// Slots a vector form may store past a chromosome's last slot: two pieces of
-// sixteen.
+// Slots the vector form may store past a chromosome's last slot: two pieces
+// of sixteen.
 constexpr int overrun = 32;
 // A table is kept for wheels of more chromosomes than this, counting the
 // bounds below the spins costing no more on smaller ones; and of at most this
@@ -18,14 +20,28 @@ constexpr double most_slots_per_chromosome = 32.0;
 // truncated, so the bounds sum to about the nominal size or less.
 constexpr int spare_slots = 16;
 
-STACKGEP_AVX2_VECTORS_BEGIN
-
 // Whether the chromosome whose last slot is `to` can be entered, the slots
 // up to from - 1 being owned by those before it: its bound does not lie below
 // the one before, and not past the wheel's last.
-bool enters(int from, int to, int last) noexcept {
+constexpr bool enters(int from, int to, int last) noexcept {
   return to >= from - 1 && to <= last;
 }
+
+// One slot at a time.
+bool fill_one_by_one(std::span<const int> wheel, std::uint16_t* owners, int last) noexcept {
+  int from = 1;
+  for (std::size_t c = 0; c < wheel.size(); ++c) {
+    const int to = wheel[c];
+    if (!enters(from, to, last)) {
+      return false;
+    }
+    std::fill(owners + from, owners + to + 1, static_cast<std::uint16_t>(c));
+    from = to + 1;
+  }
+  return true;
+}
+
+STACKGEP_AVX2_VECTORS_BEGIN
 
 // Each chromosome stores its number over the 32 slots from its first, then
 // sixteen at a time on to its last: most shares end within the first two
@@ -61,13 +77,17 @@ std::size_t slot_owner_entries(int population, double wheel_size) noexcept {
   return static_cast<std::size_t>(wheel_size) + 1 + spare_slots + overrun;
 }
 
-bool fill_slot_owners_avx2(std::span<const int> wheel, std::span<std::uint16_t> owners) noexcept {
+bool fill_slot_owners(std::span<const int> wheel, std::span<std::uint16_t> owners,
+                      vector_path path) noexcept {
   if (wheel.empty()) {
     return false;
   }
   const int last = wheel.back();
   if (last < 1 || static_cast<std::size_t>(last) + 1 + overrun > owners.size()) {
     return false;
+  }
+  if (path == vector_path::none) {
+    return fill_one_by_one(wheel, owners.data(), last);
   }
   return fill_avx2(wheel, owners.data(), last);
 }

@@ -26,11 +26,6 @@ roulette_wheel wheel_of_shares(const std::vector<int>& shares) {
   return wheel;
 }
 
-// Whether this processor has the 256-bit vectors the table is filled with.
-bool has_avx2() {
-  return widest_processor_path() != vector_path::none;
-}
-
 // A table of `entries` slots that no chromosome owns, so that a slot the fill
 // leaves out shows.
 std::vector<std::uint16_t> unowned(std::size_t entries) {
@@ -41,9 +36,6 @@ std::vector<std::uint16_t> unowned(std::size_t entries) {
 // first 32 slots, with runs of empty shares at the start, in the middle and
 // at the end; and random wheels of the sizes selection keeps tables for.
 TEST(slot_owners, every_slot_is_owned_as_chromosome_at_finds_it) {
-  if (!has_avx2()) {
-    GTEST_SKIP() << "the processor has no 256-bit vectors";
-  }
   std::vector<roulette_wheel> wheels = {
       wheel_of_shares({0, 0, 1, 15, 16, 17, 0, 31, 32, 33, 0, 0, 47, 48, 49, 64, 65, 100, 1, 0, 0}),
       wheel_of_shares({5}),
@@ -58,23 +50,22 @@ TEST(slot_owners, every_slot_is_owned_as_chromosome_at_finds_it) {
     }
     wheels.push_back(wheel_of_shares(shares));
   }
-  for (std::size_t w = 0; w < wheels.size(); ++w) {
-    const roulette_wheel& wheel = wheels[w];
-    SCOPED_TRACE("wheel " + std::to_string(w));
-    // The least table that holds the wheel.
-    std::vector<std::uint16_t> owners = unowned(static_cast<std::size_t>(wheel.back()) + 33);
-    ASSERT_TRUE(fill_slot_owners_avx2(wheel, owners));
-    for (int spin = 1; spin <= wheel.back(); ++spin) {
-      ASSERT_EQ(owners[static_cast<std::size_t>(spin)], chromosome_at(wheel, spin))
-          << "slot " << spin;
+  for (const vector_path path : processor_paths()) {
+    for (std::size_t w = 0; w < wheels.size(); ++w) {
+      const roulette_wheel& wheel = wheels[w];
+      SCOPED_TRACE("wheel " + std::to_string(w) + ", " + std::string(vector_path_name(path)));
+      // The least table that holds the wheel.
+      std::vector<std::uint16_t> owners = unowned(static_cast<std::size_t>(wheel.back()) + 33);
+      ASSERT_TRUE(fill_slot_owners(wheel, owners, path));
+      for (int spin = 1; spin <= wheel.back(); ++spin) {
+        ASSERT_EQ(owners[static_cast<std::size_t>(spin)], chromosome_at(wheel, spin))
+            << "slot " << spin;
+      }
     }
   }
 }
 
 TEST(slot_owners, a_wheel_the_table_cannot_hold_is_declined) {
-  if (!has_avx2()) {
-    GTEST_SKIP() << "the processor has no 256-bit vectors";
-  }
   struct row {
     const char* what;
     roulette_wheel wheel;
@@ -87,9 +78,12 @@ TEST(slot_owners, a_wheel_the_table_cannot_hold_is_declined) {
       {"one entry short of the last bound and the pieces past it", {10, 20, 40}, 40 + 32},
       {"no wheel", {}, 100},
   };
-  for (const row& r : rows) {
-    std::vector<std::uint16_t> owners = unowned(r.entries);
-    EXPECT_FALSE(fill_slot_owners_avx2(r.wheel, owners)) << r.what;
+  for (const vector_path path : processor_paths()) {
+    for (const row& r : rows) {
+      std::vector<std::uint16_t> owners = unowned(r.entries);
+      EXPECT_FALSE(fill_slot_owners(r.wheel, owners, path))
+          << r.what << ", " << vector_path_name(path);
+    }
   }
 }
 
