@@ -19,6 +19,10 @@ constexpr int counted_wheel = 64;
 // which costs less than a bisection's unforeseeable branches on wheels of up
 // to this many chromosomes.
 constexpr int vector_counted_wheel = 512;
+// Without vectors, a table of the wheel's slots costs less than bisecting
+// for each spin on wheels of more chromosomes than this (about the same at
+// 200, 1% less at 300, 2.5% less at 600 and 1000 of a whole start).
+constexpr int bisected_wheel = 256;
 
 STACKGEP_AVX2_VECTORS_BEGIN
 
@@ -267,8 +271,10 @@ void select_by_roulette(const fitness_scores& scores, const generation_statistic
     return;
   }
   // Elsewhere, each spin's chromosome is read from a table of the wheel's
-  // slots where one is kept, and found by chromosome_at otherwise.
-  if (fill_slot_owners(wheel, areas.slot_owners, path)) {
+  // slots where one is kept (without vectors, on large wheels only), and
+  // found by chromosome_at otherwise.
+  if ((path != vector_path::none || population > bisected_wheel) &&
+      fill_slot_owners(wheel, areas.slot_owners, path)) {
     const std::uint16_t* owners = areas.slot_owners.data();
     for (int k = 0; k < population; ++k) {
       copy_short_run(old + owners[spins[k]] * length, rows + k * length, length);
