@@ -16,14 +16,7 @@
 # Usage: bench/floor_ratio.sh [build folder] [pairs] [processor] [NAME=VALUE...]
 set -euo pipefail
 source "$(dirname "$0")/timing.sh"
-positional=()
-settings=()
-for argument in "$@"; do
-  case $argument in
-    *=*) settings+=("$argument") ;;
-    *) positional+=("$argument") ;;
-  esac
-done
+split_arguments "$@"
 build=${positional[0]:-build}
 pairs=${positional[1]:-5}
 pin=()

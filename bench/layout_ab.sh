@@ -16,14 +16,7 @@
 set -euo pipefail
 source "$(dirname "$0")/timing.sh"
 repository=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
-positional=()
-settings=()
-for argument in "$@"; do
-  case $argument in
-    *=*) settings+=("$argument") ;;
-    *) positional+=("$argument") ;;
-  esac
-done
+split_arguments "$@"
 if [ "${#positional[@]}" -lt 2 ]; then
   echo "usage: bench/layout_ab.sh BEFORE AFTER [rounds] [processor] [NAME=VALUE...]" >&2
   exit 2
