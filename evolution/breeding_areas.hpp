@@ -14,8 +14,8 @@ struct breeding_areas {
   explicit breeding_areas(const experiment& e);
 
   // Roulette selection: each chromosome's share, the wheel's bounds, the
-  // owner of each slot (empty where the wheel has too many slots for a table)
-  // and a spin per row.
+  // owner of each slot (empty where the wheel has too few chromosomes or too
+  // many slots for a table to pay) and a spin per row.
   std::vector<double> shares;
   std::vector<int> wheel;
   std::vector<std::uint16_t> slot_owners;
