@@ -49,6 +49,9 @@ build_layout() {
     awk -v probe="$probe" '!done && /^namespace stackgep \{$/ { print; print probe; done = 1; next } { print }' \
       "$source/settings/experiment.cpp" >"$source/probed.cpp"
     mv "$source/probed.cpp" "$source/settings/experiment.cpp"
+    # Without the probe every layout of a commit would be the same one.
+    grep -q layout_probe "$source/settings/experiment.cpp" ||
+      { echo "no place for the probe in settings/experiment.cpp of $1" >&2; exit 3; }
   fi
   cmake -S "$source" -B "$source/build" -DCMAKE_BUILD_TYPE=Release -DSTACKGEP_TESTS=OFF >/dev/null
   cmake --build "$source/build" -j"$(nproc)" --target stackgep-start >/dev/null
