@@ -290,55 +290,77 @@ __m256i bytes_at(const paired_steps& table, __m256i indexes) noexcept {
   return _mm256_xor_si256(first_two, last_two);
 }
 
-// As chromosome_points_avx2<1> for chromosomes k and k + 1 at once, the
-// first's cases in the low 128-bit half of a register and the second's in
-// the high half: their points into sums[0] and sums[1], read from `points`
-// (the points of every final state in both halves). A half with an unknown
-// outcome has its gene's row filled, and the lookup is made again; the two
-// genes may share a row, which one fill may complete for both.
-void chromosome_pair_points_avx2(const population_store& population, int k, int genes,
-                                 gene_outcome_row* const* rows, case_states cases,
-                                 const padded_cases& padded, const paired_steps& points,
-                                 int iteration_limit, int* sums) noexcept {
+// As chromosome_points_avx2<1> for the 2 * `pairs` chromosomes from k on,
+// a pair to each register: the first of pair p (chromosome k + 2p) with its
+// cases in the low 128-bit half, the second in the high half. Their points
+// go to sums[0] onwards, read from `points` (the points of every final state
+// in both halves). The pairs' lookups are independent, so that one pair's
+// chain of shuffles runs while another's waits. A half with an unknown
+// outcome has its gene's row filled, and its pair's lookup is made again;
+// the genes may share a row, which one fill may complete for several.
+template <int pairs>
+void chromosome_pairs_points_avx2(const population_store& population, int k, int genes,
+                                  gene_outcome_row* const* rows, case_states cases,
+                                  const padded_cases& padded, const paired_steps& points,
+                                  int iteration_limit, int* sums) noexcept {
   constexpr int lanes = 16;
   const int case_count = static_cast<int>(cases.size());
-  __m256i states = _mm256_broadcastsi128_si256(
-      _mm_load_si128(reinterpret_cast<const __m128i*>(padded.states.data())));
   const __m256i case_lanes = _mm256_broadcastsi128_si256(
       _mm_load_si128(reinterpret_cast<const __m128i*>(padded.in_use.data())));
+  const __m256i start = _mm256_broadcastsi128_si256(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(padded.states.data())));
+  __m256i states[pairs];
+  for (int p = 0; p < pairs; ++p) {
+    states[p] = start;
+  }
   // Bit 6 of each outcome moved to the top, where a byte mask reads it.
   const auto unknown_lanes = [](__m256i outcomes) {
     return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_slli_epi16(outcomes, 1)));
   };
+  // The rows of gene j of pair p's two chromosomes.
+  const auto row_of = [rows, genes](int p, int half, int j) {
+    return rows[(2 * p + half) * genes + j];
+  };
+  const auto lookup = [&row_of, case_lanes](int p, int j, __m256i from) {
+    return _mm256_and_si256(
+        bytes_at(steps_of(row_of(p, 0, j)->next.data(), row_of(p, 1, j)->next.data()), from),
+        case_lanes);
+  };
   for (int j = 0; j < genes; ++j) {
-    gene_outcome_row* const pair[2] = {rows[j], rows[genes + j]};
-    __m256i next = _mm256_and_si256(
-        bytes_at(steps_of(pair[0]->next.data(), pair[1]->next.data()), states), case_lanes);
-    unsigned unknown = unknown_lanes(next);
+    __m256i next[pairs];
+    unsigned unknown = 0;
+    for (int p = 0; p < pairs; ++p) {
+      next[p] = lookup(p, j, states[p]);
+      unknown |= unknown_lanes(next[p]);
+    }
     if (unknown != 0) {
-      alignas(32) std::uint8_t known[2 * lanes];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(known), states);
-      for (int half = 0; half < 2; ++half) {
-        if ((unknown >> (lanes * half) & 0xFFFFu) != 0) {
-          fill_gene_row(population, k + half, j, *pair[half],
-                        case_states(known + lanes * half, static_cast<std::size_t>(case_count)),
-                        iteration_limit);
-          next = _mm256_and_si256(
-              bytes_at(steps_of(pair[0]->next.data(), pair[1]->next.data()), states), case_lanes);
-          unknown = unknown_lanes(next);
+      for (int p = 0; p < pairs; ++p) {
+        alignas(32) std::uint8_t known[2 * lanes];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(known), states[p]);
+        for (int half = 0; half < 2; ++half) {
+          if ((unknown_lanes(next[p]) >> (lanes * half) & 0xFFFFu) != 0) {
+            fill_gene_row(population, k + 2 * p + half, j, *row_of(p, half, j),
+                          case_states(known + lanes * half, static_cast<std::size_t>(case_count)),
+                          iteration_limit);
+            next[p] = lookup(p, j, states[p]);
+          }
         }
       }
     }
-    states = next;
+    for (int p = 0; p < pairs; ++p) {
+      states[p] = next[p];
+    }
   }
-  const __m256i sums4 = _mm256_sad_epu8(_mm256_and_si256(bytes_at(points, states), case_lanes),
-                                        _mm256_setzero_si256());
-  sums[0] = _mm256_extract_epi32(sums4, 0) + _mm256_extract_epi32(sums4, 2);
-  sums[1] = _mm256_extract_epi32(sums4, 4) + _mm256_extract_epi32(sums4, 6);
+  for (int p = 0; p < pairs; ++p) {
+    const __m256i sums4 = _mm256_sad_epu8(_mm256_and_si256(bytes_at(points, states[p]), case_lanes),
+                                          _mm256_setzero_si256());
+    sums[2 * p] = _mm256_extract_epi32(sums4, 0) + _mm256_extract_epi32(sums4, 2);
+    sums[2 * p + 1] = _mm256_extract_epi32(sums4, 4) + _mm256_extract_epi32(sums4, 6);
+  }
 }
 
 // Every chromosome's points by chromosome_points_avx2, into `sums`; with up
-// to sixteen cases, two chromosomes at a time.
+// to sixteen cases, two pairs of chromosomes at a time.
 template <int parts>
 void population_points_avx2(const population_store& population, int chromosomes, int genes,
                             gene_outcome_row* const* rows, case_states cases,
@@ -347,9 +369,14 @@ void population_points_avx2(const population_store& population, int chromosomes,
   if constexpr (parts == 1) {
     const std::uint8_t* points = points_as_bytes().points.data();
     const paired_steps point_steps = steps_of(points, points);
+    constexpr int pairs_at_once = 2;
+    for (; k + 2 * pairs_at_once <= chromosomes; k += 2 * pairs_at_once) {
+      chromosome_pairs_points_avx2<pairs_at_once>(population, k, genes, rows + k * genes, cases,
+                                                  padded, point_steps, iteration_limit, sums + k);
+    }
     for (; k + 2 <= chromosomes; k += 2) {
-      chromosome_pair_points_avx2(population, k, genes, rows + k * genes, cases, padded,
-                                  point_steps, iteration_limit, sums + k);
+      chromosome_pairs_points_avx2<1>(population, k, genes, rows + k * genes, cases, padded,
+                                      point_steps, iteration_limit, sums + k);
     }
   }
   for (; k < chromosomes; ++k) {
