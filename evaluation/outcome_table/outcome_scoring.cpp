@@ -174,37 +174,34 @@ void pad_cases(case_states cases, padded_cases& padded) noexcept {
 
 STACKGEP_AVX2_VECTORS_BEGIN
 
-// A 64-byte table as four 16-byte quarters, each but the first held as its
-// bytes XOR those of the quarter before.
-struct quarter_steps {
-  __m128i step[4];
+// A 64-byte table as four 16-byte quarters.
+struct table_quarters {
+  __m128i quarter[4];
 };
 
-quarter_steps steps_of(const std::uint8_t* table) noexcept {
-  quarter_steps steps;
-  __m128i before = _mm_setzero_si128();
+table_quarters quarters_of(const std::uint8_t* table) noexcept {
+  table_quarters quarters;
   for (int q = 0; q < 4; ++q) {
-    const __m128i quarter = _mm_load_si128(reinterpret_cast<const __m128i*>(table + 16 * q));
-    steps.step[q] = _mm_xor_si128(quarter, before);
-    before = quarter;
+    quarters.quarter[q] = _mm_load_si128(reinterpret_cast<const __m128i*>(table + 16 * q));
   }
-  return steps;
+  return quarters;
 }
 
-// The bytes of a table at sixteen indexes below 64. A byte shuffle reads a
-// quarter at the low four bits of each index, and writes 0 where the index
-// has its top bit set: an index less 16q is negative, and reads 0, below
-// quarter q. So an index in quarter Q reads the steps of quarters 0..Q, which
-// XOR to the bytes of quarter Q. Every shuffle and subtraction is independent
-// of the others, so a lookup waits on four single-cycle steps.
-__m128i bytes_at(const quarter_steps& table, __m128i indexes) noexcept {
-  const __m128i first_two =
-      _mm_xor_si128(_mm_shuffle_epi8(table.step[0], indexes),
-                    _mm_shuffle_epi8(table.step[1], _mm_sub_epi8(indexes, _mm_set1_epi8(16))));
-  const __m128i last_two =
-      _mm_xor_si128(_mm_shuffle_epi8(table.step[2], _mm_sub_epi8(indexes, _mm_set1_epi8(32))),
-                    _mm_shuffle_epi8(table.step[3], _mm_sub_epi8(indexes, _mm_set1_epi8(48))));
-  return _mm_xor_si128(first_two, last_two);
+// The bytes of a table at sixteen indexes below 64. A byte shuffle reads
+// every quarter at the low four bits of each index; bit 4 of the index then
+// chooses between quarters 0 and 1 and between 2 and 3, and bit 5 between
+// the two choices (a blend takes the top bit of each byte, where a shift
+// puts those bits). The shuffles are independent of one another, so a
+// lookup waits on a shuffle and two blends. An index with its top bit set
+// reads 0.
+__m128i bytes_at(const table_quarters& table, __m128i indexes) noexcept {
+  const __m128i bit_4 = _mm_slli_epi16(indexes, 3);
+  const __m128i bit_5 = _mm_slli_epi16(indexes, 2);
+  const __m128i first_two = _mm_blendv_epi8(_mm_shuffle_epi8(table.quarter[0], indexes),
+                                            _mm_shuffle_epi8(table.quarter[1], indexes), bit_4);
+  const __m128i last_two = _mm_blendv_epi8(_mm_shuffle_epi8(table.quarter[2], indexes),
+                                           _mm_shuffle_epi8(table.quarter[3], indexes), bit_4);
+  return _mm_blendv_epi8(first_two, last_two, bit_5);
 }
 
 // As chromosome_points, sixteen cases in the byte lanes of each of `parts`
@@ -228,7 +225,7 @@ int chromosome_points_avx2(const population_store& population, int k, int genes,
   __m128i next[parts];
   for (int j = 0; j < genes; ++j) {
     gene_outcome_row& row = *rows[j];
-    quarter_steps table = steps_of(row.next.data());
+    table_quarters table = quarters_of(row.next.data());
     __m128i seen = _mm_setzero_si128();
     for (int p = 0; p < parts; ++p) {
       next[p] = _mm_and_si128(bytes_at(table, states[p]), case_lanes[p]);
@@ -241,7 +238,7 @@ int chromosome_points_avx2(const population_store& population, int k, int genes,
       }
       fill_gene_row(population, k, j, row, case_states(known, static_cast<std::size_t>(case_count)),
                     iteration_limit);
-      table = steps_of(row.next.data());
+      table = quarters_of(row.next.data());
       for (int p = 0; p < parts; ++p) {
         next[p] = _mm_and_si128(bytes_at(table, states[p]), case_lanes[p]);
       }
@@ -250,7 +247,7 @@ int chromosome_points_avx2(const population_store& population, int k, int genes,
       states[p] = next[p];
     }
   }
-  const quarter_steps points = steps_of(points_as_bytes().points.data());
+  const table_quarters points = quarters_of(points_as_bytes().points.data());
   __m128i sums = _mm_setzero_si128();
   for (int p = 0; p < parts; ++p) {
     sums =
@@ -260,34 +257,33 @@ int chromosome_points_avx2(const population_store& population, int k, int genes,
   return _mm_cvtsi128_si32(sums) + _mm_extract_epi32(sums, 2);
 }
 
-// Two 64-byte tables held as quarter_steps holds one, the first's in the low
-// 128-bit halves and the second's in the high halves.
-struct paired_steps {
-  __m256i step[4];
+// Two 64-byte tables held as table_quarters holds one, the first's in the
+// low 128-bit halves and the second's in the high halves.
+struct paired_quarters {
+  __m256i quarter[4];
 };
 
-paired_steps steps_of(const std::uint8_t* low, const std::uint8_t* high) noexcept {
-  paired_steps steps;
-  __m256i before = _mm256_setzero_si256();
+paired_quarters quarters_of(const std::uint8_t* low, const std::uint8_t* high) noexcept {
+  paired_quarters quarters;
   for (int q = 0; q < 4; ++q) {
-    const __m256i quarter = _mm256_inserti128_si256(
+    quarters.quarter[q] = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(low + 16 * q))),
         _mm_load_si128(reinterpret_cast<const __m128i*>(high + 16 * q)), 1);
-    steps.step[q] = _mm256_xor_si256(quarter, before);
-    before = quarter;
   }
-  return steps;
+  return quarters;
 }
 
 // As bytes_at above, in each 128-bit half from that half's table.
-__m256i bytes_at(const paired_steps& table, __m256i indexes) noexcept {
-  const __m256i first_two = _mm256_xor_si256(
-      _mm256_shuffle_epi8(table.step[0], indexes),
-      _mm256_shuffle_epi8(table.step[1], _mm256_sub_epi8(indexes, _mm256_set1_epi8(16))));
-  const __m256i last_two = _mm256_xor_si256(
-      _mm256_shuffle_epi8(table.step[2], _mm256_sub_epi8(indexes, _mm256_set1_epi8(32))),
-      _mm256_shuffle_epi8(table.step[3], _mm256_sub_epi8(indexes, _mm256_set1_epi8(48))));
-  return _mm256_xor_si256(first_two, last_two);
+__m256i bytes_at(const paired_quarters& table, __m256i indexes) noexcept {
+  const __m256i bit_4 = _mm256_slli_epi16(indexes, 3);
+  const __m256i bit_5 = _mm256_slli_epi16(indexes, 2);
+  const __m256i first_two =
+      _mm256_blendv_epi8(_mm256_shuffle_epi8(table.quarter[0], indexes),
+                         _mm256_shuffle_epi8(table.quarter[1], indexes), bit_4);
+  const __m256i last_two =
+      _mm256_blendv_epi8(_mm256_shuffle_epi8(table.quarter[2], indexes),
+                         _mm256_shuffle_epi8(table.quarter[3], indexes), bit_4);
+  return _mm256_blendv_epi8(first_two, last_two, bit_5);
 }
 
 // As chromosome_points_avx2<1> for the 2 * `pairs` chromosomes from k on,
@@ -301,7 +297,7 @@ __m256i bytes_at(const paired_steps& table, __m256i indexes) noexcept {
 template <int pairs>
 void chromosome_pairs_points_avx2(const population_store& population, int k, int genes,
                                   gene_outcome_row* const* rows, case_states cases,
-                                  const padded_cases& padded, const paired_steps& points,
+                                  const padded_cases& padded, const paired_quarters& points,
                                   int iteration_limit, int* sums) noexcept {
   constexpr int lanes = 16;
   const int case_count = static_cast<int>(cases.size());
@@ -323,7 +319,7 @@ void chromosome_pairs_points_avx2(const population_store& population, int k, int
   };
   const auto lookup = [&row_of, case_lanes](int p, int j, __m256i from) {
     return _mm256_and_si256(
-        bytes_at(steps_of(row_of(p, 0, j)->next.data(), row_of(p, 1, j)->next.data()), from),
+        bytes_at(quarters_of(row_of(p, 0, j)->next.data(), row_of(p, 1, j)->next.data()), from),
         case_lanes);
   };
   for (int j = 0; j < genes; ++j) {
@@ -368,15 +364,16 @@ void population_points_avx2(const population_store& population, int chromosomes,
   int k = 0;
   if constexpr (parts == 1) {
     const std::uint8_t* points = points_as_bytes().points.data();
-    const paired_steps point_steps = steps_of(points, points);
+    const paired_quarters point_quarters = quarters_of(points, points);
     constexpr int pairs_at_once = 2;
     for (; k + 2 * pairs_at_once <= chromosomes; k += 2 * pairs_at_once) {
       chromosome_pairs_points_avx2<pairs_at_once>(population, k, genes, rows + k * genes, cases,
-                                                  padded, point_steps, iteration_limit, sums + k);
+                                                  padded, point_quarters, iteration_limit,
+                                                  sums + k);
     }
     for (; k + 2 <= chromosomes; k += 2) {
       chromosome_pairs_points_avx2<1>(population, k, genes, rows + k * genes, cases, padded,
-                                      point_steps, iteration_limit, sums + k);
+                                      point_quarters, iteration_limit, sums + k);
     }
   }
   for (; k < chromosomes; ++k) {
