@@ -421,11 +421,11 @@ void population_points_on(vector_path path, const population_store& population, 
   }
 }
 
-// The bits of a key's hash that index a scorer's recent rows: about eight
-// entries per gene.
+// The bits of a key's hash that index a scorer's recent rows: about 32
+// entries per gene, 2^8 to 2^13.
 int recent_bits_for(int gene_total) noexcept {
   int bits = 8;
-  while (bits < 12 && (1 << bits) < 8 * gene_total) {
+  while (bits < 13 && (1 << bits) < 32 * gene_total) {
     ++bits;
   }
   return bits;

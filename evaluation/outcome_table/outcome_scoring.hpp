@@ -54,9 +54,9 @@ class outcome_scorer {
   gene_key_maker key_maker_;
   std::vector<gene_key> keys_;
   std::vector<gene_outcome_row*> rows_;
-  // The rows of genes met lately, by some bits of their key's hash, about
-  // eight entries per gene of a population (1024 for the classic 90, 256 to
-  // 4096): most genes of a pass were met in the pass before, and finding
+  // The rows of genes met lately, by some bits of their key's hash, about 32
+  // entries per gene of a population (4096 for the classic 90, 256 to
+  // 8192): most genes of a pass were met in the pass before, and finding
   // them here takes one read of this small table, where the cache's index
   // leads to a row that must be read before a lookup's result is known.
   // Emptied whenever the cache is.
