@@ -33,23 +33,25 @@ class compiled_gene::planner {
  public:
   explicit planner(compiled_gene& gene) noexcept : gene_(gene) {}
 
-  // Lists the nodes of a walk over every level into `range`; returns false
-  // when the gene cannot be compiled. `finished` counts the finished loops
-  // the walk met.
-  bool walk_levels(const gene_layout& layout, const char* program, char* values, step_range& range,
-                   int& finished) noexcept {
-    return walk(values, range, finished, [&](auto& on_finished, auto& on_node) {
+  // Lists the nodes of a walk over every level; returns their steps. Whether
+  // the gene could be compiled so far is planned(). `finished` counts the
+  // finished loops the walk met.
+  step_range walk_levels(const gene_layout& layout, const char* program, char* values,
+                         int& finished) noexcept {
+    return walk(values, finished, [&](auto& on_finished, auto& on_node) {
       walk_positions(layout, program, values, on_finished, on_node);
     });
   }
 
   // The same for the walk of a loop's argument, the sub-tree `runs`.
-  bool walk_argument(const position_runs& runs, const char* program, char* values,
-                     step_range& range, int& finished) noexcept {
-    return walk(values, range, finished, [&](auto& on_finished, auto& on_node) {
+  step_range walk_argument(const position_runs& runs, const char* program, char* values,
+                           int& finished) noexcept {
+    return walk(values, finished, [&](auto& on_finished, auto& on_node) {
       stackgep::walk_argument(runs, program, values, on_finished, on_node);
     });
   }
+
+  [[nodiscard]] bool planned() const noexcept { return planned_; }
 
   // The slot of the value at `cell` of the value grid, read right after the
   // last walk over it.
@@ -65,9 +67,9 @@ class compiled_gene::planner {
 
  private:
   template <typename Course>
-  bool walk(char* values, step_range& range, int& finished, Course course) noexcept {
+  step_range walk(char* values, int& finished, Course course) noexcept {
     ++walk_number_;
-    range.first = static_cast<std::uint16_t>(gene_.step_count_);
+    const auto first = static_cast<std::uint16_t>(gene_.step_count_);
     auto on_finished = [&](int cell) {
       ++finished;
       write(cell, constant(true_value));
@@ -116,8 +118,7 @@ class compiled_gene::planner {
       return 0;
     };
     course(on_finished, on_node);
-    range.end = static_cast<std::uint16_t>(gene_.step_count_);
-    return planned_;
+    return step_range{first, static_cast<std::uint16_t>(gene_.step_count_)};
   }
 
   std::uint16_t constant(char value) noexcept {
@@ -197,30 +198,38 @@ bool compiled_gene::compile(gene_symbols gene) noexcept {
     // The first iteration's walks leave the values as every later
     // iteration finds them. They change how a walk goes only where they
     // turn a finished loop's marker into "V"; without such a step the later
-    // iterations walk as the first.
-    const auto plan_iteration = [&](iteration_plan& iteration, int& finished) {
-      if (!plan.walk_argument(body, gene.data(), values.data(), iteration.body, finished) ||
-          !plan.walk_argument(condition, gene.data(), values.data(), iteration.condition,
-                              finished)) {
-        return false;
+    // iterations walk as the first. The first iteration's plan is then
+    // stored as the later one's as well (`as_later`), from its parts, not
+    // copied from the first: a copy would read the plan back whole from the
+    // stores of its parts and wait for them.
+    const auto plan_iteration = [&](int& finished, iteration_plan& to, iteration_plan* as_later) {
+      const step_range body_walk = plan.walk_argument(body, gene.data(), values.data(), finished);
+      const step_range condition_walk =
+          plan.walk_argument(condition, gene.data(), values.data(), finished);
+      const bool on_condition = gene[body_root + 1] != do_until_symbol;
+      const iteration_plan::ending ends =
+          on_condition ? iteration_plan::ending::on_truth : iteration_plan::ending::always;
+      const std::uint16_t condition_slot =
+          on_condition ? plan.read(values.data(), body_root + 1) : std::uint16_t{0};
+      const auto store = [&](iteration_plan& plan_of) {
+        plan_of.body = body_walk;
+        plan_of.condition = condition_walk;
+        plan_of.ends = ends;
+        plan_of.condition_slot = condition_slot;
+      };
+      store(to);
+      if (as_later != nullptr && finished == 0) {
+        store(*as_later);
       }
-      if (gene[body_root + 1] == do_until_symbol) {
-        iteration.ends = iteration_plan::ending::always;
-        iteration.condition_slot = 0;
-      } else {
-        iteration.ends = iteration_plan::ending::on_truth;
-        iteration.condition_slot = plan.read(values.data(), body_root + 1);
-      }
-      return true;
     };
     compiled_loop& loop = loops_[du_count_++];
     int finished = 0;
-    planned = plan_iteration(loop.first, finished);
+    plan_iteration(finished, loop.first, &loop.later);
+    planned = plan.planned();
     loop.first_walks_as_later = planned && finished == 0;
-    if (loop.first_walks_as_later) {
-      loop.later = loop.first;
-    } else if (planned) {
-      planned = plan_iteration(loop.later, finished);
+    if (planned && !loop.first_walks_as_later) {
+      plan_iteration(finished, loop.later, nullptr);
+      planned = plan.planned();
     }
     // The loop has finished for the walks after it.
     for_each_position(body, finish);
@@ -232,7 +241,8 @@ bool compiled_gene::compile(gene_symbols gene) noexcept {
   }
   // The gene walk, which may write the values: nothing reads them after.
   int finished = 0;
-  return plan.walk_levels(layout, gene.data(), values.data(), gene_walk_, finished);
+  gene_walk_ = plan.walk_levels(layout, gene.data(), values.data(), finished);
+  return plan.planned();
 }
 
 void compiled_gene::run_steps(step_range range, state_stack& s) noexcept {
