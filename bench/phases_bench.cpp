@@ -14,6 +14,7 @@
 #include "evaluation/compiled_gene.hpp"
 #include "evaluation/outcome_table/gene_keys.hpp"
 #include "evaluation/outcome_table/outcome_cache.hpp"
+#include "evaluation/outcome_table/outcome_class.hpp"
 #include "evaluation/outcome_table/outcome_fill.hpp"
 #include "evaluation/outcome_table/outcome_scoring.hpp"
 #include "evaluation/population_run.hpp"
@@ -235,6 +236,29 @@ void compile_new_genes(benchmark::State& state) {
   }
 }
 BENCHMARK(compile_new_genes);
+
+// The classes of those genes' keys, one after another: a new row looks its
+// class up before it is filled. Argument 0: the class by the first two rules
+// (first_outcome_class); 1: by every rule (outcome_class).
+void classes_of_new_genes(benchmark::State& state) {
+  const std::vector<std::string>& genes = new_genes_of_a_head_6_start();
+  std::vector<gene_key> keys;
+  for (const std::string& gene : genes) {
+    std::vector<stored_code> codes;
+    for (const char symbol : gene) {
+      codes.push_back(
+          static_cast<stored_code>(code_by_character[static_cast<unsigned char>(symbol)]));
+    }
+    keys.push_back(expressed_key(codes));
+  }
+  const bool every_rule = state.range(0) != 0;
+  std::size_t n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(every_rule ? outcome_class(keys[n]) : first_outcome_class(keys[n]));
+    n = n + 1 == keys.size() ? 0 : n + 1;
+  }
+}
+BENCHMARK(classes_of_new_genes)->Arg(0)->Arg(1)->ArgName("every_rule");
 
 // Filling a new row for each of them, as scoring does for a gene it has not
 // met, here for cases on the empty stack: on the vector paths the gene is

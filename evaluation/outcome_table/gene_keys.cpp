@@ -512,65 +512,6 @@ gene_key expressed_key(const_population_codes codes) noexcept {
   return key;
 }
 
-namespace {
-
-// Of each symbol number of a key: its arity, and whether it is a terminal.
-constexpr gene_key number_mask = (gene_key{1} << key_symbol_bits) - 1;
-constexpr std::array<int, 1 << key_symbol_bits> arity_by_number = [] {
-  std::array<int, 1 << key_symbol_bits> table{};
-  for (const char symbol : distinct_symbols) {
-    table[static_cast<std::size_t>(distinct_symbol_number(symbol))] = arity_of(symbol);
-  }
-  return table;
-}();
-constexpr std::array<bool, 1 << key_symbol_bits> terminal_by_number = [] {
-  std::array<bool, 1 << key_symbol_bits> table{};
-  for (const char symbol : distinct_symbols) {
-    table[static_cast<std::size_t>(distinct_symbol_number(symbol))] = arity_of(symbol) == 0;
-  }
-  return table;
-}();
-constexpr int do_until_number = distinct_symbol_number(do_until_symbol);
-constexpr auto negation_number =
-    static_cast<gene_key>(distinct_symbol_number(symbol_of_role(symbol_role::negation)));
-static_assert(arity_by_number[negation_number] == 1);
-constexpr auto body_terminal_number = static_cast<gene_key>(distinct_symbol_number('u'));
-static_assert(do_until_number >= 0 && terminal_by_number[body_terminal_number]);
-
-}  // namespace
-
-gene_key outcome_class(gene_key key) noexcept {
-  // A key's length is at most most_gene_length; reading no further keeps
-  // every shift within the key for any 64-bit value.
-  int length =
-      std::min(static_cast<int>(key & ((gene_key{1} << key_length_bits) - 1)), most_gene_length);
-  // A root negation has one argument, whose sub-tree is every position after
-  // the root: the key of that sub-tree is this key's symbols after the first.
-  // A negation always has its argument, so a gene that reads one position
-  // has none at its root.
-  while (length > 1 && (key >> key_length_bits & number_mask) == negation_number) {
-    --length;
-    key = key >> (key_length_bits + key_symbol_bits) << key_length_bits |
-          static_cast<gene_key>(length);
-  }
-  gene_key unified = key;
-  // Where the arguments of the node at p start: the positions are in
-  // reading order, so each node's follow those of the nodes before it.
-  int arguments = 1;
-  for (int p = 0; p < length; ++p) {
-    const auto number =
-        static_cast<std::size_t>(key >> (key_length_bits + key_symbol_bits * p) & number_mask);
-    if (static_cast<int>(number) == do_until_number && arguments < length) {
-      const int body = key_length_bits + key_symbol_bits * arguments;
-      if (terminal_by_number[key >> body & number_mask]) {
-        unified = (unified & ~(number_mask << body)) | body_terminal_number << body;
-      }
-    }
-    arguments += arity_by_number[number];
-  }
-  return unified;
-}
-
 gene_key_maker::gene_key_maker(const experiment& e, vector_path path)
     : path_(path),
       gene_length_(e.gene_length),

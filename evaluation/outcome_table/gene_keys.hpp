@@ -27,18 +27,6 @@ static_assert(most_gene_length * key_symbol_bits + key_length_bits <= 64,
 // The key of one gene's codes (all of them: the gene is codes.size() long).
 [[nodiscard]] gene_key expressed_key(const_population_codes codes) noexcept;
 
-// The class of a gene's key, such that genes of one class run alike on
-// every stack and have the same outcomes: the key of the gene without its
-// root negations, and with every loop body that is a terminal read as "u".
-// - A gene's own value is read by nothing, and a negation moves no block:
-//   "N" and the sub-tree below it, the rest of the gene in reading order,
-//   run alike.
-// - A loop's body is walked for what it does to the stack, and a terminal
-//   does nothing; its value is read by no node (the loop's own value is "V"
-//   once it finishes, and then the body is passed over).
-// For the keys of genes of the alphabet's symbols.
-[[nodiscard]] gene_key outcome_class(gene_key key) noexcept;
-
 // The keys of all the genes of a population, in gene order; with vectors
 // several genes at a time (short genes a gene to each 128-bit lane), equal to
 // expressed_key gene by gene.

@@ -5,6 +5,7 @@
 
 #include "evaluation/interpreter.hpp"
 #include "evaluation/outcome_table/gene_keys.hpp"
+#include "evaluation/outcome_table/outcome_class.hpp"
 #include "evaluation/outcome_table/outcome_fill.hpp"
 #include "expression/expression_grid.hpp"
 #include "platform/wide_vector_code.hpp"
@@ -524,7 +525,7 @@ void outcome_scorer::score(const population_store& population, case_states cases
   // the outcomes taken, in the order the rows were met; a row met twice is
   // listed twice, and checked again when its turn comes.
   for (int f = 0; f < fresh; ++f) {
-    const gene_key key_class = outcome_class(fresh_[static_cast<std::size_t>(f)]->key);
+    const gene_key key_class = first_outcome_class(fresh_[static_cast<std::size_t>(f)]->key);
     fresh_classes_[static_cast<std::size_t>(f)] = key_class;
     __builtin_prefetch(&class_entry(key_class));
   }
@@ -533,8 +534,14 @@ void outcome_scorer::score(const population_store& population, case_states cases
   }
   for (int f = 0; f < fresh; ++f) {
     gene_outcome_row& row = *fresh_[static_cast<std::size_t>(f)];
-    if (!filled_before(row)) {
-      take_outcomes_of_class(row, fresh_classes_[static_cast<std::size_t>(f)]);
+    const gene_key first_class = fresh_classes_[static_cast<std::size_t>(f)];
+    if (!filled_before(row) && !take_outcomes_of_class(row, first_class)) {
+      // The class by every rule is worked out only for the rows whose
+      // class by the first rules is not known: it takes longer.
+      const gene_key key_class = outcome_class(row.key);
+      if (key_class != first_class) {
+        take_outcomes_of_class(row, key_class);
+      }
     }
   }
   // The vector forms take at most 64 cases.
@@ -553,14 +560,15 @@ void outcome_scorer::score(const population_store& population, case_states cases
   enter_point_sums(scores, point_sums_);
 }
 
-void outcome_scorer::take_outcomes_of_class(gene_outcome_row& row, gene_key key_class) noexcept {
+bool outcome_scorer::take_outcomes_of_class(gene_outcome_row& row, gene_key key_class) noexcept {
   class_row& known = class_entry(key_class);
   if (known.key == key_class && known.row != nullptr && known.row != &row &&
       filled_before(*known.row)) {
     row.next = known.row->next;
-    return;
+    return true;
   }
   known = class_row{key_class, &row};
+  return false;
 }
 
 }  // namespace stackgep

@@ -43,8 +43,9 @@ class outcome_scorer {
 
  private:
   // Gives a row never filled the known outcomes of a row of its key's class
-  // (`key_class`), or makes it the row its class is found by.
-  void take_outcomes_of_class(gene_outcome_row& row, gene_key key_class) noexcept;
+  // (`key_class`) and returns true, or makes it the row its class is found
+  // by and returns false.
+  bool take_outcomes_of_class(gene_outcome_row& row, gene_key key_class) noexcept;
 
   vector_path path_;
   int population_;
@@ -67,7 +68,7 @@ class outcome_scorer {
   int recent_bits_;
   std::vector<recent_row> recent_;
   long long clears_seen_ = 0;
-  // A row of each class of keys met lately (gene_keys.hpp), by some bits of
+  // A row of each class of keys met lately (outcome_class.hpp), by some bits of
   // the class's hash, about 256 entries per gene of a population (8192 to
   // 131072): a new row whose class is found here takes the outcomes of that
   // row, as far as they are known, instead of running its gene for them.

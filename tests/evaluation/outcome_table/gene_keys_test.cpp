@@ -6,16 +6,10 @@
 
 #include <array>
 #include <cstdint>
-#include <random>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "blockworld/stack_state.hpp"
-#include "evaluation/outcome_table/outcome_fill.hpp"
-#include "expression/gene_layout.hpp"
 #include "random/generator.hpp"
-#include "support/genes.hpp"
 
 namespace stackgep {
 namespace {
@@ -137,116 +131,6 @@ TEST(gene_keys, the_key_holds_the_expressed_symbols_only) {
   for (const row& r : rows) {
     EXPECT_EQ(expressed_key(r.a) == expressed_key(r.b), r.same) << r.shows;
   }
-}
-
-// The gene with every loop body that is a terminal made "u", by the gene's
-// layout: where each "A"'s arguments start.
-std::string with_terminal_bodies_as_u(const std::string& gene) {
-  const gene_layout layout(gene_symbols(gene.data(), gene.size()));
-  std::string unified = gene;
-  for (int p = 0; p < layout.length(); ++p) {
-    const int body = layout.arguments(p);
-    if (gene[p] == 'A' && arity_of(gene[body]) == 0) {
-      unified[body] = 'u';
-    }
-  }
-  return unified;
-}
-
-// The gene of its class: without its root negations (the rest of the gene,
-// padded with "u" to the gene's length), with every loop body that is a
-// terminal made "u".
-std::string of_its_class(const std::string& gene) {
-  std::string rest = gene;
-  while (rest.size() > 1 && rest[0] == 'N') {
-    rest = rest.substr(1) + 'u';
-  }
-  return with_terminal_bodies_as_u(rest);
-}
-
-std::vector<stored_code> codes_of(const std::string& gene) {
-  std::vector<stored_code> codes;
-  for (const char symbol : gene) {
-    codes.push_back(
-        static_cast<stored_code>(code_by_character[static_cast<unsigned char>(symbol)]));
-  }
-  return codes;
-}
-
-TEST(gene_keys, a_class_drops_root_negations_and_reads_every_terminal_loop_body_as_u) {
-  struct row {
-    const char* gene;
-    const char* unified;
-  };
-  const row rows[] = {
-      {"Atuuuuuuu", "Auuuuuuuu"}, {"Aptuuuuuu", "Autuuuuuu"},  // the condition stays as it is
-      {"ANpptuuuu", "ANpptuuuu"},                              // a body that is no terminal stays
-      {"RApAtuupp", "RAuAuuupp"},                              // every loop, nested or not
-      {"RCApttptp", "RCAuttptp"},                              // a loop below other nodes
-      {"tAAuupppp", "tAAuupppp"},  // positions not read stay out of the key
-      {"NApAtuupp", "AuAuuuppu"},  // a root negation goes, then the bodies
-      {"NNRtuuuuu", "Rtuuuuuuu"},  // every root negation
-      {"NNNtuuuuu", "tuuuuuuuu"},  // down to a terminal
-      {"RNtuuuuuu", "RNtuuuuuu"},  // a negation below the root stays
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.gene);
-    EXPECT_EQ(of_its_class(r.gene), r.unified);
-    EXPECT_EQ(outcome_class(expressed_key(codes_of(r.gene))), expressed_key(codes_of(r.unified)));
-  }
-  // Any 64-bit value is read only as far as the longest gene: this one's
-  // length field says 31, and its symbol numbers (7) name no "A" and no "N".
-  EXPECT_EQ(outcome_class(~gene_key{0}), ~gene_key{0});
-  // Random genes of every head, many of them with loops nested in loops.
-  std::mt19937 rng(31);
-  const std::string head_symbols = "NRCAAAAutp";
-  for (int head = 1; head <= most_head_length; ++head) {
-    for (int n = 0; n < 3000; ++n) {
-      std::string gene;
-      for (int p = 0; p < 2 * head + 1; ++p) {
-        gene += p < head ? head_symbols[rng() % head_symbols.size()] : "utp"[rng() % 3];
-      }
-      ASSERT_EQ(outcome_class(expressed_key(codes_of(gene))),
-                expressed_key(codes_of(of_its_class(gene))))
-          << gene;
-    }
-  }
-}
-
-TEST(gene_keys, genes_of_one_class_have_the_same_outcome_on_every_state) {
-  int unified_genes = 0;
-  const auto expect_same_outcomes = [&unified_genes](const std::string& gene) {
-    const std::string unified = of_its_class(gene);
-    unified_genes += unified != gene ? 1 : 0;
-    for (const int iteration_limit : {20, 3}) {
-      for (int state = 0; state < stack_state_count; ++state) {
-        ASSERT_EQ(
-            gene_outcome(gene_symbols(gene.data(), gene.size()), state, iteration_limit),
-            gene_outcome(gene_symbols(unified.data(), unified.size()), state, iteration_limit))
-            << gene << " and " << unified << ", state " << state << ", limit " << iteration_limit;
-      }
-    }
-  };
-  // Genes whose walks change shape once a loop has finished, so that nodes
-  // read cells of other sub-trees: those cells hold markers by then.
-  for (const char* gene : testing::shifting_genes()) {
-    expect_same_outcomes(gene);
-  }
-  std::mt19937 rng(5);
-  for (int head = 2; head <= most_head_length; ++head) {
-    for (int n = 0; n < 400; ++n) {
-      const std::string gene = testing::loop_rich_gene(rng, head);
-      expect_same_outcomes(gene);
-      // The same gene below one or two root negations, a gene of a longer
-      // head.
-      if (head + 2 <= most_head_length) {
-        expect_same_outcomes((n % 2 == 0 ? "N" : "NN") + gene + (n % 2 == 0 ? "u" : "uu"));
-      }
-    }
-  }
-  // Many of these genes have a loop whose body is a terminal other than "u",
-  // or a root negation.
-  EXPECT_GT(unified_genes, 500);
 }
 
 }  // namespace

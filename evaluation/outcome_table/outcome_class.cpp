@@ -1,0 +1,216 @@
+#include "evaluation/outcome_table/outcome_class.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace stackgep {
+
+namespace {
+
+static_assert(most_gene_length < 31, "a bit per position, and a position for none");
+
+// Of each symbol number of a key, what the class's rules ask of it, as
+// small unsigned numbers, so that the passes below combine them without a
+// branch: the symbols differ from gene to gene, and a branch on them would
+// be mispredicted.
+constexpr gene_key number_mask = (gene_key{1} << key_symbol_bits) - 1;
+constexpr int number_count = 1 << key_symbol_bits;
+// Which sensors' values a node moves a block on, a bit per sensor: a
+// removal on "u" and "t", a placement on "p".
+constexpr unsigned sensor_bit(sensor s) {
+  return 1u << static_cast<unsigned>(s);
+}
+struct number_row {
+  unsigned arity = 0;
+  // The sensor a terminal reads, as a number (none is 0).
+  unsigned reads = 0;
+  // A terminal; a loop; a node that reads its arguments' values; a removal
+  // or placement, which passes its argument's value on (0 or 1 each).
+  unsigned terminal = 0;
+  unsigned loop = 0;
+  unsigned reader = 0;
+  unsigned passes_on = 0;
+  unsigned moves_on = 0;
+};
+constexpr std::array<number_row, number_count> by_number = [] {
+  std::array<number_row, number_count> table{};
+  for (const char symbol : distinct_symbols) {
+    const symbol_role role = role_of(symbol);
+    const bool passes_on = role == symbol_role::removal || role == symbol_role::placement;
+    table[static_cast<std::size_t>(distinct_symbol_number(symbol))] =
+        number_row{static_cast<unsigned>(arity_of(symbol)),
+                   static_cast<unsigned>(sensor_read_by(symbol)),
+                   role == symbol_role::terminal,
+                   role == symbol_role::do_until,
+                   role == symbol_role::negation || passes_on || role == symbol_role::equality,
+                   passes_on,
+                   role == symbol_role::removal
+                       ? sensor_bit(sensor::current_stack) | sensor_bit(sensor::top_correct_block)
+                   : role == symbol_role::placement ? sensor_bit(sensor::next_needed_block)
+                                                    : 0u};
+  }
+  return table;
+}();
+static_assert(static_cast<int>(sensor::none) == 0, "no sensor reads as 0");
+constexpr auto negation_number =
+    static_cast<gene_key>(distinct_symbol_number(symbol_of_role(symbol_role::negation)));
+constexpr auto placement_number =
+    static_cast<gene_key>(distinct_symbol_number(symbol_of_role(symbol_role::placement)));
+constexpr auto body_terminal_number = static_cast<gene_key>(distinct_symbol_number('u'));
+constexpr auto do_until_number = static_cast<gene_key>(distinct_symbol_number(do_until_symbol));
+static_assert(by_number[negation_number].arity == 1 && by_number[placement_number].arity == 1);
+static_assert(by_number[body_terminal_number].terminal != 0);
+
+[[nodiscard]] gene_key number_at(gene_key key, int p) noexcept {
+  return key >> (key_length_bits + key_symbol_bits * p) & number_mask;
+}
+
+// The first two rules, which hold for every gene: root negations go, and
+// every loop body that is a terminal is read as "u".
+gene_key without_root_negations_and_terminal_bodies(gene_key key, int length) noexcept {
+  // A root negation has one argument, whose sub-tree is every position after
+  // the root: the key of that sub-tree is this key's symbols after the first.
+  // A negation always has its argument, so a gene that reads one position
+  // has none at its root.
+  while (length > 1 && number_at(key, 0) == negation_number) {
+    --length;
+    key = key >> (key_length_bits + key_symbol_bits) << key_length_bits |
+          static_cast<gene_key>(length);
+  }
+  gene_key unified = key;
+  // Where the arguments of the node at p start: the positions are in
+  // reading order, so each node's follow those of the nodes before it.
+  int arguments = 1;
+  for (int p = 0; p < length; ++p) {
+    const gene_key number = number_at(key, p);
+    if (number == do_until_number && arguments < length) {
+      const int body = key_length_bits + key_symbol_bits * arguments;
+      if (by_number[key >> body & number_mask].terminal != 0) {
+        unified = (unified & ~(number_mask << body)) | body_terminal_number << body;
+      }
+    }
+    arguments += static_cast<int>(by_number[number].arity);
+  }
+  return unified;
+}
+
+}  // namespace
+
+gene_key first_outcome_class(gene_key key) noexcept {
+  return without_root_negations_and_terminal_bodies(
+      key,
+      std::min(static_cast<int>(key & ((gene_key{1} << key_length_bits) - 1)), most_gene_length));
+}
+
+gene_key outcome_class(gene_key key) noexcept {
+  // A key's length is at most most_gene_length; reading no further keeps
+  // every shift within the key for any 64-bit value.
+  const int length =
+      std::min(static_cast<int>(key & ((gene_key{1} << key_length_bits) - 1)), most_gene_length);
+  // Arrays by position, written as far as they are read: up to two past
+  // the gene, where a leaf's arguments would start.
+  constexpr std::size_t room = most_gene_length + 2;
+  std::array<std::uint8_t, room> numbers;
+  std::array<std::uint8_t, room> arguments;
+  int next = 1;
+  for (int p = 0; p < length; ++p) {
+    numbers[p] = static_cast<std::uint8_t>(number_at(key, p));
+    arguments[p] = static_cast<std::uint8_t>(std::min(next, length));
+    next += static_cast<int>(by_number[numbers[p]].arity);
+  }
+  if (next != length || length == 0) {
+    return without_root_negations_and_terminal_bodies(key, length);
+  }
+  // Where each level starts, a bit each: where the first node of the level
+  // before has its arguments.
+  std::uint32_t level_starts = 1;
+  for (int start = 1; start < length; start = arguments[start]) {
+    level_starts |= std::uint32_t{1} << start;
+  }
+  // Whether, in some loop's argument, a node that reads a value follows a
+  // loop on the same level. Each position has the outermost root of a
+  // loop's argument above or at it, or no_root: two nodes with the same such
+  // root lie in one argument of that loop. Each level keeps a bit for each
+  // root whose argument holds a loop so far on that level.
+  constexpr unsigned no_root = 31;
+  std::array<std::uint8_t, room> argument_root;
+  argument_root[0] = no_root;
+  std::uint32_t roots_with_loops = 0;
+  std::uint32_t reads_other_cells = 0;
+  for (int p = 0; p < length; ++p) {
+    const number_row& row = by_number[numbers[p]];
+    const unsigned root = argument_root[p];
+    const std::uint32_t root_bit = std::uint32_t{root != no_root} << root;
+    roots_with_loops &= (level_starts >> p & 1u) - 1u;
+    reads_other_cells |= row.reader & (roots_with_loops >> root);
+    roots_with_loops |= row.loop * root_bit;
+    // Both argument places are written whatever the arity: a place that is
+    // no argument of this node is the argument of a later one, written again
+    // then.
+    // A loop's arguments are roots themselves unless a root lies above.
+    const unsigned first = arguments[p];
+    const bool new_roots = root == no_root && row.loop != 0;
+    argument_root[first] = static_cast<std::uint8_t>(new_roots ? first : root);
+    argument_root[first + 1] = static_cast<std::uint8_t>(new_roots ? first + 1 : root);
+  }
+  if ((reads_other_cells & 1u) != 0) {
+    return without_root_negations_and_terminal_bodies(key, length);
+  }
+  // From the leaves up (a node's arguments come after it in reading order):
+  // the sensor of the value each node passes on (0 for a truth value),
+  // whether it is a removal or placement that never moves a block (a pass),
+  // and whether its sub-tree may move a block or holds a loop (acts).
+  std::array<std::uint8_t, room> passed;
+  std::array<std::uint8_t, room> acts;
+  std::array<std::uint8_t, room> is_pass;
+  passed[length] = passed[length + 1] = 0;
+  acts[length] = acts[length + 1] = 0;
+  for (int p = length - 1; p >= 0; --p) {
+    const number_row& row = by_number[numbers[p]];
+    const unsigned first = arguments[p];
+    const unsigned from_first = passed[first];
+    const unsigned moves = row.moves_on >> from_first & 1u;
+    const unsigned pass = row.passes_on & (moves ^ 1u);
+    passed[p] = static_cast<std::uint8_t>(row.reads | (from_first & (0u - row.passes_on)));
+    is_pass[p] = static_cast<std::uint8_t>(pass);
+    acts[p] = static_cast<std::uint8_t>(row.loop | moves | (acts[first] & (row.arity >= 1)) |
+                                        (acts[first + 1] & (row.arity >= 2)));
+    // A pass over a truth value, read as a placement.
+    const unsigned as_placement = pass & (from_first == 0);
+    numbers[p] = static_cast<std::uint8_t>(as_placement != 0 ? placement_number : numbers[p]);
+  }
+  // Root negations and passes go; each has one argument, the rest of the
+  // gene in reading order.
+  int root = 0;
+  while (numbers[root] == negation_number || is_pass[root] != 0) {
+    ++root;
+  }
+  // Loop bodies that do not act are read as "u", and the positions below
+  // them go: reading order without them is the order of the tree without
+  // them. Each node tells its argument places, as above.
+  std::array<std::uint8_t, room> as_u;
+  std::array<std::uint8_t, room> gone;
+  as_u[root] = 0;
+  gone[root] = 0;
+  gene_key unified = 0;
+  int shift = key_length_bits;
+  int kept = 0;
+  for (int p = root; p < length; ++p) {
+    const number_row& row = by_number[numbers[p]];
+    const unsigned first = arguments[p];
+    const unsigned here_gone = gone[p];
+    const unsigned here_as_u = as_u[p];
+    gone[first] = gone[first + 1] = static_cast<std::uint8_t>(here_gone | here_as_u);
+    as_u[first] = static_cast<std::uint8_t>(row.loop & (acts[first] ^ 1u));
+    as_u[first + 1] = 0;
+    const gene_key number = here_as_u != 0 ? body_terminal_number : numbers[p];
+    const gene_key keep = here_gone ^ 1u;
+    unified |= (number * keep) << shift;
+    shift += static_cast<int>(key_symbol_bits * keep);
+    kept += static_cast<int>(keep);
+  }
+  return unified | static_cast<gene_key>(kept);
+}
+
+}  // namespace stackgep
