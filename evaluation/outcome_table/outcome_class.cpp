@@ -53,6 +53,26 @@ constexpr std::array<number_row, number_count> by_number = [] {
   return table;
 }();
 static_assert(static_cast<int>(sensor::none) == 0, "no sensor reads as 0");
+// The rules know what each role reads, passes on and moves, with the
+// meanings of blockworld/operations.hpp; a new role needs its own rule.
+static_assert(
+    [] {
+      for (const alphabet_row& row : alphabet) {
+        switch (row.role) {
+          case symbol_role::terminal:
+          case symbol_role::negation:
+          case symbol_role::removal:
+          case symbol_role::placement:
+          case symbol_role::do_until:
+          case symbol_role::equality:
+            break;
+          case symbol_role::none:
+            return false;
+        }
+      }
+      return true;
+    }(),
+    "every symbol has a role the class rules know");
 constexpr auto negation_number =
     static_cast<gene_key>(distinct_symbol_number(symbol_of_role(symbol_role::negation)));
 constexpr auto placement_number =
