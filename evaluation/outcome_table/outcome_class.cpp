@@ -32,6 +32,9 @@ struct number_row {
   unsigned reader = 0;
   unsigned passes_on = 0;
   unsigned moves_on = 0;
+  // The bits of its argument places in a word of bits by position, from the
+  // first: none, one or two.
+  unsigned argument_bits = 0;
 };
 constexpr std::array<number_row, number_count> by_number = [] {
   std::array<number_row, number_count> table{};
@@ -48,7 +51,8 @@ constexpr std::array<number_row, number_count> by_number = [] {
                    role == symbol_role::removal
                        ? sensor_bit(sensor::current_stack) | sensor_bit(sensor::top_correct_block)
                    : role == symbol_role::placement ? sensor_bit(sensor::next_needed_block)
-                                                    : 0u};
+                                                    : 0u,
+                   (1u << arity_of(symbol)) - 1u};
   }
   return table;
 }();
@@ -178,24 +182,27 @@ gene_key outcome_class(gene_key key) noexcept {
     return without_root_negations_and_terminal_bodies(key, length);
   }
   // From the leaves up (a node's arguments come after it in reading order):
-  // the sensor of the value each node passes on (0 for a truth value),
-  // whether it is a removal or placement that never moves a block (a pass),
-  // and whether its sub-tree may move a block or holds a loop (acts).
-  std::array<std::uint8_t, room> passed;
-  std::array<std::uint8_t, room> acts;
-  std::array<std::uint8_t, room> is_pass;
-  passed[length] = passed[length + 1] = 0;
-  acts[length] = acts[length + 1] = 0;
+  // the sensor of the value each node passes on (0 for a truth value, two
+  // words of bits by position for its two bits), whether it is a removal or
+  // placement that never moves a block (a pass), and whether its sub-tree
+  // may move a block or holds a loop (acts). Words of bits keep every
+  // argument's facts in registers.
+  std::uint32_t passed_low = 0;
+  std::uint32_t passed_high = 0;
+  std::uint32_t acts = 0;
+  std::uint32_t passes = 0;
   for (int p = length - 1; p >= 0; --p) {
     const number_row& row = by_number[numbers[p]];
     const unsigned first = arguments[p];
-    const unsigned from_first = passed[first];
+    const unsigned from_first = (passed_low >> first & 1u) | (passed_high >> first & 1u) << 1;
     const unsigned moves = row.moves_on >> from_first & 1u;
     const unsigned pass = row.passes_on & (moves ^ 1u);
-    passed[p] = static_cast<std::uint8_t>(row.reads | (from_first & (0u - row.passes_on)));
-    is_pass[p] = static_cast<std::uint8_t>(pass);
-    acts[p] = static_cast<std::uint8_t>(row.loop | moves | (acts[first] & (row.arity >= 1)) |
-                                        (acts[first + 1] & (row.arity >= 2)));
+    const unsigned passed = row.reads | (from_first & (0u - row.passes_on));
+    passed_low |= (passed & 1u) << p;
+    passed_high |= (passed >> 1) << p;
+    passes |= pass << p;
+    const unsigned arguments_act = (acts >> first & row.argument_bits) != 0;
+    acts |= (row.loop | moves | arguments_act) << p;
     // A pass over a truth value, read as a placement.
     const unsigned as_placement = pass & (from_first == 0);
     numbers[p] = static_cast<std::uint8_t>(as_placement != 0 ? placement_number : numbers[p]);
@@ -203,27 +210,24 @@ gene_key outcome_class(gene_key key) noexcept {
   // Root negations and passes go; each has one argument, the rest of the
   // gene in reading order.
   int root = 0;
-  while (numbers[root] == negation_number || is_pass[root] != 0) {
+  while (numbers[root] == negation_number || (passes >> root & 1u) != 0) {
     ++root;
   }
   // Loop bodies that do not act are read as "u", and the positions below
   // them go: reading order without them is the order of the tree without
-  // them. Each node tells its argument places, as above.
-  std::array<std::uint8_t, room> as_u;
-  std::array<std::uint8_t, room> gone;
-  as_u[root] = 0;
-  gone[root] = 0;
+  // them. Each node marks its arguments.
+  std::uint32_t as_u = 0;
+  std::uint32_t gone = 0;
   gene_key unified = 0;
   int shift = key_length_bits;
   int kept = 0;
   for (int p = root; p < length; ++p) {
     const number_row& row = by_number[numbers[p]];
     const unsigned first = arguments[p];
-    const unsigned here_gone = gone[p];
-    const unsigned here_as_u = as_u[p];
-    gone[first] = gone[first + 1] = static_cast<std::uint8_t>(here_gone | here_as_u);
-    as_u[first] = static_cast<std::uint8_t>(row.loop & (acts[first] ^ 1u));
-    as_u[first + 1] = 0;
+    const unsigned here_gone = gone >> p & 1u;
+    const unsigned here_as_u = as_u >> p & 1u;
+    gone |= ((here_gone | here_as_u) * row.argument_bits) << first;
+    as_u |= (row.loop & ((acts >> first & 1u) ^ 1u)) << first;
     const gene_key number = here_as_u != 0 ? body_terminal_number : numbers[p];
     const gene_key keep = here_gone ^ 1u;
     unified |= (number * keep) << shift;
