@@ -132,8 +132,8 @@ gene_key outcome_class(gene_key key) noexcept {
   // every shift within the key for any 64-bit value.
   const int length =
       std::min(static_cast<int>(key & ((gene_key{1} << key_length_bits) - 1)), most_gene_length);
-  // Arrays by position, written as far as they are read: up to two past
-  // the gene, where a leaf's arguments would start.
+  // Arrays by position, written as far as they are read: the roots below up
+  // to two past the gene, where a leaf's argument places would be.
   constexpr std::size_t room = most_gene_length + 2;
   std::array<std::uint8_t, room> numbers;
   std::array<std::uint8_t, room> arguments;
@@ -169,10 +169,10 @@ gene_key outcome_class(gene_key key) noexcept {
     roots_with_loops &= (level_starts >> p & 1u) - 1u;
     reads_other_cells |= row.reader & (roots_with_loops >> root);
     roots_with_loops |= row.loop * root_bit;
+    // A loop's arguments are roots themselves unless a root lies above.
     // Both argument places are written whatever the arity: a place that is
     // no argument of this node is the argument of a later one, written again
     // then.
-    // A loop's arguments are roots themselves unless a root lies above.
     const unsigned first = arguments[p];
     const bool new_roots = root == no_root && row.loop != 0;
     argument_root[first] = static_cast<std::uint8_t>(new_roots ? first : root);
