@@ -491,7 +491,7 @@ void outcome_scorer::score(const population_store& population, case_states cases
     rows_[static_cast<std::size_t>(g)] = recent.row;
     __builtin_prefetch(recent.row);
     missed_[static_cast<std::size_t>(missed)] = g;
-    missed += recent.key == key && recent.row != nullptr ? 0 : 1;
+    missed += recent.key == key ? 0 : 1;
   }
   // The missed genes' rows are found in three sweeps, so that the memory
   // reads of each sweep overlap: their index entries, then the rows that

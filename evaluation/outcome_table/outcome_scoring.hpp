@@ -60,7 +60,9 @@ class outcome_scorer {
   // 8192): most genes of a pass were met in the pass before, and finding
   // them here takes one read of this small table, where the cache's index
   // leads to a row that must be read before a lookup's result is known.
-  // Emptied whenever the cache is.
+  // Emptied whenever the cache is. An empty entry has key 0, which is no
+  // gene's (every key holds its gene's length, at least 1), so a key found
+  // equal needs no other test.
   struct recent_row {
     gene_key key = 0;
     gene_outcome_row* row = nullptr;

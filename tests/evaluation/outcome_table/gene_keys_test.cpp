@@ -60,6 +60,9 @@ TEST(gene_keys, keys_equal_the_plain_walk_for_random_genes_with_stray_codes) {
     for (int n = 0; n < 5000; ++n) {
       const std::vector<stored_code> codes = mostly_valid_codes(random, 2 * head + 1);
       ASSERT_EQ(expressed_key(codes), key_by_walk(codes)) << "head " << head << ", gene " << n;
+      // Every key holds its length, at least 1: 0 marks an empty entry of
+      // the scorer's recent rows.
+      ASSERT_NE(expressed_key(codes), gene_key{0}) << "head " << head << ", gene " << n;
     }
   }
 }
