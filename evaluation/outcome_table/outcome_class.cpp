@@ -137,13 +137,18 @@ gene_key outcome_class(gene_key key) noexcept {
   constexpr std::size_t room = most_gene_length + 2;
   std::array<std::uint8_t, room> numbers;
   std::array<std::uint8_t, room> arguments;
+  // The positions the tree reads so far are those below `next`; a key whose
+  // tree ends before its last position is no whole tree either, though its
+  // arities may add up to its length (as "tNN" does).
   int next = 1;
+  bool within = true;
   for (int p = 0; p < length; ++p) {
+    within = within && p < next;
     numbers[p] = static_cast<std::uint8_t>(number_at(key, p));
     arguments[p] = static_cast<std::uint8_t>(std::min(next, length));
     next += static_cast<int>(by_number[numbers[p]].arity);
   }
-  if (next != length || length == 0) {
+  if (!within || next != length || length == 0) {
     return without_root_negations_and_terminal_bodies(key, length);
   }
   // Where each level starts, a bit each: where the first node of the level

@@ -202,6 +202,24 @@ TEST(outcome_class, a_class_writes_the_gene_by_its_rules) {
   // Any 64-bit value is read only as far as the longest gene: this one's
   // length field says 31, and its symbol numbers (7) name no "A" and no "N".
   EXPECT_EQ(outcome_class(~gene_key{0}), ~gene_key{0});
+  // Keys whose tree ends before their last position keep the first two
+  // rules, also where the arities add up to the length as a whole tree's do
+  // (such a key once sent the walk of levels round for ever). Each is given
+  // its own length: expressed_key would stop at the tree's end.
+  const auto key_of_symbols = [](const std::string& symbols) {
+    auto key = static_cast<gene_key>(symbols.size());
+    for (std::size_t p = 0; p < symbols.size(); ++p) {
+      key |= static_cast<gene_key>(distinct_symbol_number(symbols[p]))
+             << (key_length_bits + key_symbol_bits * static_cast<int>(p));
+    }
+    return key;
+  };
+  EXPECT_EQ(outcome_class(key_of_symbols("tNN")), key_of_symbols("tNN"));
+  EXPECT_EQ(outcome_class(key_of_symbols("NtN")), key_of_symbols("tN"));
+  for (const char* symbols : {"tA", "AtuNN", "ApuuAuRu", "NRtNNN"}) {
+    SCOPED_TRACE(symbols);
+    EXPECT_EQ(outcome_class(key_of_symbols(symbols)), first_outcome_class(key_of_symbols(symbols)));
+  }
   // Random genes of every head, many of them with loops nested in loops.
   std::mt19937 rng(31);
   const std::string head_symbols = "NRCAAAAutp";
