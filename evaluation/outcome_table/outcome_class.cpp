@@ -132,58 +132,54 @@ gene_key outcome_class(gene_key key) noexcept {
   // every shift within the key for any 64-bit value.
   const int length =
       std::min(static_cast<int>(key & ((gene_key{1} << key_length_bits) - 1)), most_gene_length);
-  // Arrays by position, written as far as they are read: the roots below up
-  // to two past the gene, where a leaf's argument places would be.
+  // Arrays by position: the roots up to two past the gene, where a leaf's
+  // argument places would be.
   constexpr std::size_t room = most_gene_length + 2;
   std::array<std::uint8_t, room> numbers;
   std::array<std::uint8_t, room> arguments;
-  // The positions the tree reads so far are those below `next`; a key whose
-  // tree ends before its last position is no whole tree either, though its
-  // arities may add up to its length (as "tNN" does).
-  int next = 1;
-  bool within = true;
-  for (int p = 0; p < length; ++p) {
-    within = within && p < next;
-    numbers[p] = static_cast<std::uint8_t>(number_at(key, p));
-    arguments[p] = static_cast<std::uint8_t>(std::min(next, length));
-    next += static_cast<int>(by_number[numbers[p]].arity);
-  }
-  if (!within || next != length || length == 0) {
-    return without_root_negations_and_terminal_bodies(key, length);
-  }
-  // Where each level starts, a bit each: where the first node of the level
-  // before has its arguments.
-  std::uint32_t level_starts = 1;
-  for (int start = 1; start < length; start = arguments[start]) {
-    level_starts |= std::uint32_t{1} << start;
-  }
-  // Whether, in some loop's argument, a node that reads a value follows a
-  // loop on the same level. Each position has the outermost root of a
-  // loop's argument above or at it, or no_root: two nodes with the same such
-  // root lie in one argument of that loop. Each level keeps a bit for each
-  // root whose argument holds a loop so far on that level.
+  // Each position has the outermost root of a loop's argument above or at
+  // it, or no_root: two nodes with the same such root lie in one argument of
+  // that loop. Every place starts as no_root, so that a key that is no whole
+  // tree reads only places written.
   constexpr unsigned no_root = 31;
   std::array<std::uint8_t, room> argument_root;
-  argument_root[0] = no_root;
+  argument_root.fill(no_root);
+  // One pass in reading order works out where each node's arguments start,
+  // whether the key is a whole tree, and whether, in some loop's argument, a
+  // node that reads a value follows a loop on the same level. The positions
+  // the tree reads so far are those below `next`; a key whose tree ends
+  // before its last position is no whole tree either, though its arities may
+  // add up to its length (as "tNN" does). A level starts where the first
+  // node of the level before has its arguments. Each level keeps a bit for
+  // each root whose argument holds a loop so far on that level.
+  int next = 1;
+  bool within = true;
+  int level_start = 1;
   std::uint32_t roots_with_loops = 0;
   std::uint32_t reads_other_cells = 0;
   for (int p = 0; p < length; ++p) {
+    within = within && p < next;
+    numbers[p] = static_cast<std::uint8_t>(number_at(key, p));
     const number_row& row = by_number[numbers[p]];
+    const auto first = static_cast<unsigned>(std::min(next, length));
+    arguments[p] = static_cast<std::uint8_t>(first);
+    next += static_cast<int>(row.arity);
+    const bool starts_level = p == level_start;
+    level_start = starts_level ? static_cast<int>(first) : level_start;
+    roots_with_loops &= starts_level ? 0u : ~0u;
     const unsigned root = argument_root[p];
     const std::uint32_t root_bit = std::uint32_t{root != no_root} << root;
-    roots_with_loops &= (level_starts >> p & 1u) - 1u;
     reads_other_cells |= row.reader & (roots_with_loops >> root);
     roots_with_loops |= row.loop * root_bit;
     // A loop's arguments are roots themselves unless a root lies above.
     // Both argument places are written whatever the arity: a place that is
     // no argument of this node is the argument of a later one, written again
     // then.
-    const unsigned first = arguments[p];
     const bool new_roots = root == no_root && row.loop != 0;
     argument_root[first] = static_cast<std::uint8_t>(new_roots ? first : root);
     argument_root[first + 1] = static_cast<std::uint8_t>(new_roots ? first + 1 : root);
   }
-  if ((reads_other_cells & 1u) != 0) {
+  if (!within || next != length || length == 0 || (reads_other_cells & 1u) != 0) {
     return without_root_negations_and_terminal_bodies(key, length);
   }
   // From the leaves up (a node's arguments come after it in reading order):
