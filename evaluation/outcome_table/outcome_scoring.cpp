@@ -422,16 +422,6 @@ void population_points_on(vector_path path, const population_store& population, 
   }
 }
 
-// The bits of a key's hash that index a scorer's recent rows: about 32
-// entries per gene, 2^8 to 2^13.
-int recent_bits_for(int gene_total) noexcept {
-  int bits = 8;
-  while (bits < 13 && (1 << bits) < 32 * gene_total) {
-    ++bits;
-  }
-  return bits;
-}
-
 // The bits of a class's hash that index a scorer's class rows: about 256
 // entries per gene, 2^13 to 2^17.
 int class_bits_for(int gene_total) noexcept {
@@ -453,8 +443,7 @@ outcome_scorer::outcome_scorer(const experiment& e, vector_path path)
       key_maker_(e, path),
       keys_(static_cast<std::size_t>(e.gene_total)),
       rows_(static_cast<std::size_t>(e.gene_total)),
-      recent_bits_(recent_bits_for(e.gene_total)),
-      recent_(std::size_t{1} << recent_bits_),
+      recent_(e.gene_total, path),
       class_bits_(class_bits_for(e.gene_total)),
       classes_(std::size_t{1} << class_bits_),
       missed_(static_cast<std::size_t>(e.gene_total)),
@@ -468,7 +457,7 @@ void outcome_scorer::score(const population_store& population, case_states cases
   const int gene_total = population_ * genes_;
   cache_.make_room(gene_total);
   if (cache_.clears() != clears_seen_) {
-    std::fill(recent_.begin(), recent_.end(), recent_row{});
+    recent_.clear();
     std::fill(classes_.begin(), classes_.end(), class_row{});
     clears_seen_ = cache_.clears();
   }
@@ -476,23 +465,9 @@ void outcome_scorer::score(const population_store& population, case_states cases
   // read, so that the memory reads of all the index entries and rows overlap
   // instead of each waiting for the one before.
   key_maker_.make(population.codes(), keys_);
-  const int shift = 64 - recent_bits_;
-  const auto recent_slot = [shift](gene_key key) {
-    return static_cast<std::size_t>((key * gene_outcome_cache::hash_multiplier) >> shift);
-  };
-  // The recent rows first, without a branch per gene: the genes not found
-  // there are listed, and looked up in the cache after. Every recent row is
-  // fetched ahead of the lookups of the chromosomes' points: a row met in
-  // the pass before may have left the first-level cache while breeding.
-  int missed = 0;
-  for (int g = 0; g < gene_total; ++g) {
-    const gene_key key = keys_[static_cast<std::size_t>(g)];
-    const recent_row& recent = recent_[recent_slot(key)];
-    rows_[static_cast<std::size_t>(g)] = recent.row;
-    __builtin_prefetch(recent.row);
-    missed_[static_cast<std::size_t>(missed)] = g;
-    missed += recent.key == key ? 0 : 1;
-  }
+  // The recent rows first: the genes not found there are listed, and looked
+  // up in the cache after.
+  const int missed = recent_.find(keys_, rows_.data(), missed_.data());
   // The missed genes' rows are found in three sweeps, so that the memory
   // reads of each sweep overlap: their index entries, then the rows that
   // those entries' tags name, then the keys of those rows compared (where
@@ -516,7 +491,7 @@ void outcome_scorer::score(const population_store& population, case_states cases
     fresh_[static_cast<std::size_t>(fresh)] = row;
     fresh += filled_before(*row) ? 0 : 1;
     rows_[g] = row;
-    recent_[recent_slot(keys_[g])] = recent_row{keys_[g], row};
+    recent_.remember(keys_[g], row);
   }
   // The rows never filled take the outcomes of their class where a row of it
   // is known, in three sweeps of their own for the same reason: the class

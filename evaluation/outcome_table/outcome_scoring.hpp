@@ -15,6 +15,7 @@
 #include "chromosome/population.hpp"
 #include "evaluation/outcome_table/gene_keys.hpp"
 #include "evaluation/outcome_table/outcome_cache.hpp"
+#include "evaluation/outcome_table/recent_rows.hpp"
 #include "evaluation/scoring.hpp"
 #include "platform/large_pages.hpp"
 #include "platform/wide_vectors.hpp"
@@ -55,20 +56,8 @@ class outcome_scorer {
   gene_key_maker key_maker_;
   std::vector<gene_key> keys_;
   std::vector<gene_outcome_row*> rows_;
-  // The rows of genes met lately, by some bits of their key's hash, about 32
-  // entries per gene of a population (4096 for the classic 90, 256 to
-  // 8192): most genes of a pass were met in the pass before, and finding
-  // them here takes one read of this small table, where the cache's index
-  // leads to a row that must be read before a lookup's result is known.
-  // Emptied whenever the cache is. An empty entry has key 0, which is no
-  // gene's (every key holds its gene's length, at least 1), so a key found
-  // equal needs no other test.
-  struct recent_row {
-    gene_key key = 0;
-    gene_outcome_row* row = nullptr;
-  };
-  int recent_bits_;
-  std::vector<recent_row> recent_;
+  // The rows of the genes met lately. Emptied whenever the cache is.
+  recent_rows recent_;
   long long clears_seen_ = 0;
   // A row of each class of keys met lately (outcome_class.hpp), by some bits of
   // the class's hash, about 256 entries per gene of a population (8192 to
