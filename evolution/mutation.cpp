@@ -80,9 +80,16 @@ void mutate_points(random_generator& random, const experiment& e, population_cod
     return;
   }
   // With vectors the points form one run: each reads the code at its
-  // position when its turn comes.
-  for (int k = 0; k < e.mutation_points; ++k) {
-    areas.places[static_cast<std::size_t>(k)] = areas.points[static_cast<std::size_t>(k)] - 1;
+  // position when its turn comes. The places are written through local
+  // pointers and a count read once, so that the compiler makes this a vector
+  // loop: through the areas, each store might change the count and the
+  // areas' own pointers as far as it knows, and the loop took six
+  // instructions a point.
+  const int* points = areas.points.data();
+  int* places = areas.places.data();
+  const int point_count = e.mutation_points;
+  for (int k = 0; k < point_count; ++k) {
+    places[k] = points[k] - 1;
   }
   draw_changes(path, random, areas.places, areas.codes_of_position.data(), codes);
 }
