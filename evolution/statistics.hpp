@@ -2,9 +2,11 @@
 // chromosome relative to it, which size the roulette wheel.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "evaluation/scoring.hpp"
+#include "platform/wide_vectors.hpp"
 
 namespace stackgep {
 
@@ -13,6 +15,11 @@ struct generation_statistics {
   std::vector<double> relative_fitness;  // one per chromosome
   double relative_fitness_sum = 0.0;
 };
+
+// The sum of the values added one by one in index order, as doubles; on the
+// vector paths (`path`, one the processor has) fitness values, which are whole
+// numbers, are added four lanes at a time, to the same sum.
+[[nodiscard]] double sum_of_values(std::span<const double> values, vector_path path) noexcept;
 
 // The average is the index-ordered sum times the experiment's stored
 // reciprocal of the population size, not a division; the relative values and

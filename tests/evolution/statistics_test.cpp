@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "support/populations.hpp"
@@ -63,6 +66,44 @@ TEST(statistics, another_population_multiplies_by_its_own_stored_reciprocal) {
   EXPECT_EQ(statistics.average_fitness, 5.0 * (1.0 / 49.0));
   ASSERT_EQ(statistics.relative_fitness.size(), 49u);
   EXPECT_EQ(statistics.relative_fitness[0], 5.0 / statistics.average_fitness);
+}
+
+TEST(statistics, every_path_sums_the_values_as_adding_them_one_by_one_does) {
+  const auto one_by_one = [](const std::vector<double>& values) {
+    double sum = 0.0;
+    for (const double value : values) {
+      sum += value;
+    }
+    return sum;
+  };
+  std::vector<std::vector<double>> cases = {
+      {},
+      {5.0},
+      {1.0, 2.0, 3.0},                         // fewer than four
+      {-0.0, -0.0, -0.0, -0.0, -0.0},          // a sum of -0s is +0 one by one
+      {3.0, -3.0, 7.0, -7.0},                  // and so is a sum of 0 from others
+      {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7},     // not whole: the order matters
+      {1e16, 1.0, -1e16, 1.0, 1.0},            // whole, but beyond the bound
+      {2147483647.0, 2147483647.0, 1.0, 1.0},  // whole, just within it
+      {2147483648.0, 1.0, 1.0, 1.0},           // just beyond it
+      {1.0, 2.0, 3.0, 4.0, 0.5},               // the last one not whole
+      {1.0, std::numeric_limits<double>::quiet_NaN(), 2.0, 3.0},
+      {1.0, std::numeric_limits<double>::infinity(), 2.0, 3.0, 4.0},
+  };
+  std::vector<double> points(101);
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    points[k] = static_cast<double>(k * 37 % 52);
+  }
+  cases.push_back(points);
+  for (const vector_path path : processor_paths()) {
+    for (const std::vector<double>& values : cases) {
+      SCOPED_TRACE(::testing::PrintToString(values));
+      const double expected = one_by_one(values);
+      const double sum = sum_of_values(values, path);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(sum), std::bit_cast<std::uint64_t>(expected))
+          << vector_path_name(path) << ": " << sum << " for " << expected;
+    }
+  }
 }
 
 }  // namespace
