@@ -28,7 +28,8 @@ population_evaluator::~population_evaluator() = default;
 
 chromosome_grids population_evaluator::evaluate(random_generator& random,
                                                 const population_store& population,
-                                                case_worlds& cases, fitness_scores& scores) {
+                                                case_worlds& cases, fitness_scores& scores,
+                                                bool solution_grids_wanted) {
   const experiment& e = experiment_;
   const auto chromosome_cells = static_cast<std::size_t>(e.genes * shape_.cells);
   if (mode_ == evaluation_mode::exact) {
@@ -46,7 +47,7 @@ chromosome_grids population_evaluator::evaluate(random_generator& random,
   states_of_cases(cases, case_states_);
   outcomes_->score(population, case_states_, scores);
   // Only the solution report reads the grids, and only of a solution.
-  if (is_solution(scores.best_fitness, e)) {
+  if (solution_grids_wanted && is_solution(scores.best_fitness, e)) {
     for (int j = 0; j < e.genes; ++j) {
       translate_gene(
           population.gene(scores.best_index, j), shape_,

@@ -33,10 +33,13 @@ class population_evaluator {
 
   // Draws the pass's fitness cases into `cases` and scores every chromosome
   // of `population` on them into `scores`. Returns the expression grids of
-  // the best chromosome, which hold it only when it is a solution or the
-  // mode is exact.
+  // the best chromosome, which hold it only when the mode is exact, or when
+  // it is a solution and `solution_grids_wanted` (a program reports only its
+  // first solution, and a run goes on after it: later solutions' grids are
+  // not written).
   chromosome_grids evaluate(random_generator& random, const population_store& population,
-                            case_worlds& cases, fitness_scores& scores);
+                            case_worlds& cases, fitness_scores& scores,
+                            bool solution_grids_wanted = true);
 
  private:
   struct exact_areas;

@@ -127,8 +127,8 @@ program_result run_with_report_file(std::uint32_t seed, const std::string& repor
 
     while (generation_index < e.generations) {
       insert_elite(generation_index, state->records, state->population);
-      const chromosome_grids best_grids =
-          state->evaluator.evaluate(random, state->population, state->cases, state->scores);
+      const chromosome_grids best_grids = state->evaluator.evaluate(
+          random, state->population, state->cases, state->scores, !solution_reported);
       result.chromosome_evaluations += e.population;
       const user_answer answer = report_solution(state->scores, best_grids, state->cases,
                                                  solution_reported, answer_channel, e);
