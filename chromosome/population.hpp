@@ -71,6 +71,18 @@ class population_store {
     rebuild_symbols();
   }
 
+  // As change_codes, with the codes written anew into `spare` (of the
+  // population's size): `rewrite` is handed the codes as they are, then
+  // `spare` as a population_codes, which becomes the population's codes
+  // afterwards. `spare` then holds the codes as they were. Nothing is
+  // copied to keep the old codes while the new ones are written.
+  template <typename Rewrite>
+  void rewrite_codes(std::vector<stored_code>& spare, Rewrite&& rewrite) {
+    rewrite(const_population_codes(codes_), population_codes(spare));
+    codes_.swap(spare);
+    rebuild_symbols();
+  }
+
   // Row `row` becomes the chromosome written as `symbols`: each code is the
   // first code of its symbol ("A" becomes 4), and the row's symbols are made
   // from those codes. A symbol without a code leaves the code there.

@@ -70,9 +70,13 @@ void refill_first_generation(const generation_context& context) {
   const fitness_scores& scores = context.scores;
   random_generator& random = context.random;
   breeding_areas& areas = context.areas;
-  context.population.change_codes(
-      [&e, &scores, &statistics, &random, &areas](population_codes codes) {
-        select_by_roulette(scores, statistics, random, e, codes, areas);
+  // Selection writes every row of the new population from the old one, so
+  // the new one is written into a spare area rather than over a copy of the
+  // old.
+  context.population.rewrite_codes(
+      areas.population_copy, [&e, &scores, &statistics, &random, &areas](const_population_codes old,
+                                                                         population_codes codes) {
+        select_by_roulette(scores, statistics, random, e, old, codes, areas);
         // The operators that make single draws share a stream of draws
         // between the runs of selection and mutation.
         with_draw_stream(random, [&e, codes, &areas](draw_stream& draws) {

@@ -246,17 +246,24 @@ STACKGEP_AVX2_VECTORS_END
 void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
                         random_generator& random, const experiment& e, population_codes codes,
                         breeding_areas& areas, vector_path path) noexcept {
+  std::copy(codes.begin(), codes.end(), areas.population_copy.begin());
+  select_by_roulette(scores, statistics, random, e, areas.population_copy, codes, areas, path);
+}
+
+void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
+                        random_generator& random, const experiment& e,
+                        const_population_codes old_codes, population_codes codes,
+                        breeding_areas& areas, vector_path path) noexcept {
   const std::span<int> wheel(areas.wheel.data(), static_cast<std::size_t>(e.population));
   build_roulette_wheel(scores.fitness_values, statistics.average_fitness,
                        statistics.relative_fitness_sum, e.wheel_size, areas.shares, wheel);
   const int total = wheel.back();
   random_run_between(random, 1, total, 0, areas.spins);
-  std::copy(codes.begin(), codes.end(), areas.population_copy.begin());
   // Read through locals: the copies may change any memory as far as the
   // compiler knows.
   const int population = e.population;
   const int length = e.chromosome_length;
-  const stored_code* old = areas.population_copy.data();
+  const stored_code* old = old_codes.data();
   const int* spins = areas.spins.data();
   stored_code* rows = codes.data();
   if (path == vector_path::avx512 && population <= vector_counted_wheel) {

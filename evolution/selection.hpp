@@ -36,6 +36,12 @@ void build_roulette_wheel(std::span<const double> fitness_values, double average
 void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
                         random_generator& random, const experiment& e, population_codes codes,
                         breeding_areas& areas, vector_path path = vectors_in_use()) noexcept;
+// The same, the rows copied from `old` into `codes`, another area of the
+// population's size.
+void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
+                        random_generator& random, const experiment& e, const_population_codes old,
+                        population_codes codes, breeding_areas& areas,
+                        vector_path path = vectors_in_use()) noexcept;
 
 // From generation 1 on: row 0 becomes the previous generation's recorded best
 // chromosome, its codes taken from the recorded symbols ("A" becomes code 4).
