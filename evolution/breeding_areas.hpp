@@ -20,10 +20,10 @@ struct breeding_areas {
   std::vector<int> wheel;
   std::vector<std::uint16_t> slot_owners;
   std::vector<int> spins;
-  // The population as it was, which selection copies rows from; while a
-  // generation is bred, the population it becomes (population_store::
-  // rewrite_codes), which no operator may use for anything else; and the
-  // population under construction when a first generation is refilled.
+  // While a generation is bred, the population it becomes, which selection
+  // writes from the population as it was (population_store::rewrite_codes)
+  // and no operator may use for anything else; and the population under
+  // construction when a first generation is refilled.
   std::vector<stored_code> population_copy;
   // The distinct chromosomes of a transposition or recombination, and one
   // chromosome's old row.

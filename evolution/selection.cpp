@@ -244,13 +244,6 @@ STACKGEP_AVX2_VECTORS_END
 }  // namespace
 
 void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
-                        random_generator& random, const experiment& e, population_codes codes,
-                        breeding_areas& areas, vector_path path) noexcept {
-  std::copy(codes.begin(), codes.end(), areas.population_copy.begin());
-  select_by_roulette(scores, statistics, random, e, areas.population_copy, codes, areas, path);
-}
-
-void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
                         random_generator& random, const experiment& e,
                         const_population_codes old_codes, population_codes codes,
                         breeding_areas& areas, vector_path path) noexcept {

@@ -29,15 +29,11 @@ void build_roulette_wheel(std::span<const double> fitness_values, double average
 // The chromosome that owns slot `spin`: the first whose bound reaches it.
 [[nodiscard]] int chromosome_at(std::span<const int> wheel, int spin) noexcept;
 
-// Draws a spin for every row, then fills every row with a copy of the
-// chromosome its spin selected; the vector forms of `path` (one the processor
-// has) count the bounds, or read each spin's chromosome from a table of the
-// wheel's slots (evolution/slot_owners.hpp), and copy the rows.
-void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
-                        random_generator& random, const experiment& e, population_codes codes,
-                        breeding_areas& areas, vector_path path = vectors_in_use()) noexcept;
-// The same, the rows copied from `old` into `codes`, another area of the
-// population's size.
+// Draws a spin for every row, then fills every row of `codes` with a copy of
+// the chromosome of `old` (another area of the population's size) that its
+// spin selected; the vector forms of `path` (one the processor has) count the
+// bounds, or read each spin's chromosome from a table of the wheel's slots
+// (evolution/slot_owners.hpp), and copy the rows.
 void select_by_roulette(const fitness_scores& scores, const generation_statistics& statistics,
                         random_generator& random, const experiment& e, const_population_codes old,
                         population_codes codes, breeding_areas& areas,

@@ -210,7 +210,7 @@ TEST_F(closing_generation, breeding_records_the_evaluated_best_then_runs_every_o
   const fitness_scores scores = scores_of(values);
   breeding_areas areas(classic);
   const experiment& e = classic;
-  select_by_roulette(scores, compute_statistics(scores, e), replay, e, bred, areas);
+  select_by_roulette(scores, compute_statistics(scores, e), replay, e, before.codes(), bred, areas);
   with_draw_stream(replay,
                    [&](draw_stream& draws) { transpose_root_insertion(draws, e, bred, areas); });
   with_draw_stream(replay, [&](draw_stream& draws) { transpose_insertion(draws, e, bred, areas); });

@@ -239,7 +239,7 @@ TEST(selection, every_row_becomes_a_copy_of_the_chromosome_its_spin_selected) {
       }
 
       breeding_areas areas(classic);
-      select_by_roulette(scores, statistics, random, classic, codes, areas, path);
+      select_by_roulette(scores, statistics, random, classic, before, codes, areas, path);
       for (int k = 0; k < population_size; ++k) {
         const int selected = chromosome_at(wheel, spins[k]);
         if (r.fitness_values[1] == 0.0) {
@@ -280,7 +280,7 @@ TEST(selection, every_path_selects_as_chromosome_at_on_wheels_of_other_populatio
       draw_population_codes(random, e, codes);
       const std::vector<stored_code> before = codes;
       breeding_areas areas(e);
-      select_by_roulette(scores, statistics, random, e, codes, areas, path);
+      select_by_roulette(scores, statistics, random, e, before, codes, areas, path);
       const std::span<const int> wheel(areas.wheel.data(), static_cast<std::size_t>(population));
       for (int k = 0; k < population; ++k) {
         const int selected = chromosome_at(wheel, areas.spins[static_cast<std::size_t>(k)]);
