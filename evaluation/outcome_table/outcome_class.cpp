@@ -158,15 +158,18 @@ gene_key outcome_class(gene_key key) noexcept {
   std::uint32_t roots_with_loops = 0;
   std::uint32_t reads_other_cells = 0;
   for (int p = 0; p < length; ++p) {
-    within = within && p < next;
+    // Choices by masks of all ones or zeros: written as conditional
+    // expressions, they became branches on the symbols.
+    within = within & (p < next);
     numbers[p] = static_cast<std::uint8_t>(number_at(key, p));
     const number_row& row = by_number[numbers[p]];
     const auto first = static_cast<unsigned>(std::min(next, length));
     arguments[p] = static_cast<std::uint8_t>(first);
     next += static_cast<int>(row.arity);
-    const bool starts_level = p == level_start;
-    level_start = starts_level ? static_cast<int>(first) : level_start;
-    roots_with_loops &= starts_level ? 0u : ~0u;
+    const unsigned starts_level = 0u - static_cast<unsigned>(p == level_start);
+    level_start = static_cast<int>((first & starts_level) |
+                                   (static_cast<unsigned>(level_start) & ~starts_level));
+    roots_with_loops &= ~starts_level;
     const unsigned root = argument_root[p];
     const std::uint32_t root_bit = std::uint32_t{root != no_root} << root;
     reads_other_cells |= row.reader & (roots_with_loops >> root);
@@ -175,38 +178,40 @@ gene_key outcome_class(gene_key key) noexcept {
     // Both argument places are written whatever the arity: a place that is
     // no argument of this node is the argument of a later one, written again
     // then.
-    const bool new_roots = root == no_root && row.loop != 0;
-    argument_root[first] = static_cast<std::uint8_t>(new_roots ? first : root);
-    argument_root[first + 1] = static_cast<std::uint8_t>(new_roots ? first + 1 : root);
+    const unsigned new_roots = 0u - (static_cast<unsigned>(root == no_root) & row.loop);
+    argument_root[first] = static_cast<std::uint8_t>((first & new_roots) | (root & ~new_roots));
+    argument_root[first + 1] =
+        static_cast<std::uint8_t>(((first + 1) & new_roots) | (root & ~new_roots));
   }
   if (!within || next != length || length == 0 || (reads_other_cells & 1u) != 0) {
     return without_root_negations_and_terminal_bodies(key, length);
   }
   // From the leaves up (a node's arguments come after it in reading order):
   // the sensor of the value each node passes on (0 for a truth value, two
-  // words of bits by position for its two bits), whether it is a removal or
-  // placement that never moves a block (a pass), and whether its sub-tree
-  // may move a block or holds a loop (acts). Words of bits keep every
-  // argument's facts in registers.
-  std::uint32_t passed_low = 0;
-  std::uint32_t passed_high = 0;
+  // bits by position in one word), whether it is a removal or placement that
+  // never moves a block (a pass), and whether its sub-tree may move a block
+  // or holds a loop (acts). Words of bits keep every argument's facts in
+  // registers, and each node's sensor waits on its first argument's through
+  // one shift and mask.
+  static_assert(2 * most_gene_length < 64, "two bits per position");
+  std::uint64_t passed_by_position = 0;
   std::uint32_t acts = 0;
   std::uint32_t passes = 0;
   for (int p = length - 1; p >= 0; --p) {
     const number_row& row = by_number[numbers[p]];
     const unsigned first = arguments[p];
-    const unsigned from_first = (passed_low >> first & 1u) | (passed_high >> first & 1u) << 1;
+    const auto from_first = static_cast<unsigned>(passed_by_position >> (2 * first) & 3u);
     const unsigned moves = row.moves_on >> from_first & 1u;
     const unsigned pass = row.passes_on & (moves ^ 1u);
     const unsigned passed = row.reads | (from_first & (0u - row.passes_on));
-    passed_low |= (passed & 1u) << p;
-    passed_high |= (passed >> 1) << p;
+    passed_by_position |= std::uint64_t{passed} << (2 * p);
     passes |= pass << p;
     const unsigned arguments_act = (acts >> first & row.argument_bits) != 0;
     acts |= (row.loop | moves | arguments_act) << p;
     // A pass over a truth value, read as a placement.
     const unsigned as_placement = pass & (from_first == 0);
-    numbers[p] = static_cast<std::uint8_t>(as_placement != 0 ? placement_number : numbers[p]);
+    numbers[p] = static_cast<std::uint8_t>(numbers[p] ^
+                                           ((numbers[p] ^ placement_number) & (0u - as_placement)));
   }
   // Root negations and passes go; each has one argument, the rest of the
   // gene in reading order.
@@ -227,9 +232,10 @@ gene_key outcome_class(gene_key key) noexcept {
     const unsigned first = arguments[p];
     const unsigned here_gone = gone >> p & 1u;
     const unsigned here_as_u = as_u >> p & 1u;
-    gone |= ((here_gone | here_as_u) * row.argument_bits) << first;
+    gone |= (row.argument_bits << first) & (0u - (here_gone | here_as_u));
     as_u |= (row.loop & ((acts >> first & 1u) ^ 1u)) << first;
-    const gene_key number = here_as_u != 0 ? body_terminal_number : numbers[p];
+    const gene_key number =
+        numbers[p] ^ ((numbers[p] ^ body_terminal_number) & (gene_key{0} - here_as_u));
     const gene_key keep = here_gone ^ 1u;
     unified |= (number * keep) << shift;
     shift += static_cast<int>(key_symbol_bits * keep);
