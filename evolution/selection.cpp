@@ -49,14 +49,26 @@ bool whole_wheel_avx2(const double* fitness_values, int population, double wheel
     const __m256i in_use_wide = _mm256_cvtepi32_epi64(in_use);
     const __m256d share = _mm256_div_pd(
         _mm256_mul_pd(_mm256_maskload_pd(fitness_values + first, in_use_wide), size), by);
-    _mm256_maskstore_pd(shares + first, in_use_wide, share);
+    // A masked store takes many cycles on some processors (AMD's among
+    // them), so only the last four, where some lanes lie past the
+    // population, go through one.
+    const bool whole_four = first + 4 <= population;
+    if (whole_four) {
+      _mm256_storeu_pd(shares + first, share);
+    } else {
+      _mm256_maskstore_pd(shares + first, in_use_wide, share);
+    }
     whole = _mm256_and_pd(whole, _mm256_and_pd(_mm256_cmp_pd(share, zero, _CMP_GE_OQ),
                                                _mm256_cmp_pd(share, limit, _CMP_LT_OQ)));
     __m128i bounds = _mm256_cvttpd_epi32(share);
     bounds = _mm_add_epi32(bounds, _mm_slli_si128(bounds, 4));
     bounds = _mm_add_epi32(bounds, _mm_slli_si128(bounds, 8));
     bounds = _mm_add_epi32(bounds, _mm_shuffle_epi32(before, 0xFF));
-    _mm_maskstore_epi32(wheel + first, in_use, bounds);
+    if (whole_four) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(wheel + first), bounds);
+    } else {
+      _mm_maskstore_epi32(wheel + first, in_use, bounds);
+    }
     const __m128i below = _mm_alignr_epi8(bounds, before, 12);
     exact = _mm_and_si128(
         exact, _mm_cmpeq_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(share, _mm256_cvtepi32_pd(below))),
