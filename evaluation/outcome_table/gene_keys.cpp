@@ -382,9 +382,17 @@ void expressed_keys_avx2(const stored_code* codes, int gene_length, int gene_tot
       const __m256i key = _mm256_or_si256(
           _mm256_slli_epi64(_mm256_and_si256(packed, expressed_bits), key_length_bits),
           wide_length);
-      const __m256i stored =
-          _mm256_cmpgt_epi64(_mm256_set1_epi64x(gene_total - first - 4 * half), wide_lanes);
-      _mm256_maskstore_epi64(reinterpret_cast<long long*>(keys + first + 4 * half), stored, key);
+      // A masked store takes many cycles on some processors (AMD's among
+      // them): only four keys some of which lie past the last gene go
+      // through one.
+      long long* const to = reinterpret_cast<long long*>(keys + first + 4 * half);
+      if (gene_total - first - 4 * half >= 4) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), key);
+      } else {
+        _mm256_maskstore_epi64(
+            to, _mm256_cmpgt_epi64(_mm256_set1_epi64x(gene_total - first - 4 * half), wide_lanes),
+            key);
+      }
     }
   }
 }
