@@ -386,12 +386,12 @@ void expressed_keys_avx2(const stored_code* codes, int gene_length, int gene_tot
       // them): only four keys some of which lie past the last gene go
       // through one.
       long long* const to = reinterpret_cast<long long*>(keys + first + 4 * half);
-      if (gene_total - first - 4 * half >= 4) {
+      const int genes_left = gene_total - first - 4 * half;
+      if (genes_left >= 4) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), key);
       } else {
-        _mm256_maskstore_epi64(
-            to, _mm256_cmpgt_epi64(_mm256_set1_epi64x(gene_total - first - 4 * half), wide_lanes),
-            key);
+        _mm256_maskstore_epi64(to, _mm256_cmpgt_epi64(_mm256_set1_epi64x(genes_left), wide_lanes),
+                               key);
       }
     }
   }
