@@ -23,9 +23,8 @@ int index_bits_for(int gene_total) noexcept {
 
 using entry = recent_rows::entry;
 
-// The entry of a key: the hash's highest bits, 64 - shift of them.
 const entry& entry_of(const entry* entries, int shift, gene_key key) noexcept {
-  return entries[static_cast<std::size_t>((key * gene_outcome_cache::hash_multiplier) >> shift)];
+  return entries[recent_rows::slot_of(key, shift)];
 }
 
 // One gene at a time, without a branch per gene: every gene's index is
