@@ -422,16 +422,6 @@ void population_points_on(vector_path path, const population_store& population, 
   }
 }
 
-// The bits of a class's hash that index a scorer's class rows: about 256
-// entries per gene, 2^13 to 2^17.
-int class_bits_for(int gene_total) noexcept {
-  int bits = 13;
-  while (bits < 17 && (1 << bits) < 256 * gene_total) {
-    ++bits;
-  }
-  return bits;
-}
-
 }  // namespace
 
 outcome_scorer::outcome_scorer(const experiment& e, vector_path path)
@@ -444,8 +434,7 @@ outcome_scorer::outcome_scorer(const experiment& e, vector_path path)
       keys_(static_cast<std::size_t>(e.gene_total)),
       rows_(static_cast<std::size_t>(e.gene_total)),
       recent_(e.gene_total, path),
-      class_bits_(class_bits_for(e.gene_total)),
-      classes_(std::size_t{1} << class_bits_),
+      classes_(e.gene_total),
       missed_(static_cast<std::size_t>(e.gene_total)),
       tagged_(static_cast<std::size_t>(e.gene_total)),
       fresh_(static_cast<std::size_t>(e.gene_total)),
@@ -458,7 +447,7 @@ void outcome_scorer::score(const population_store& population, case_states cases
   cache_.make_room(gene_total);
   if (cache_.clears() != clears_seen_) {
     recent_.clear();
-    std::fill(classes_.begin(), classes_.end(), class_row{});
+    classes_.clear();
     clears_seen_ = cache_.clears();
   }
   // Every gene's key is made, then every gene's row found, before any row is
@@ -502,10 +491,10 @@ void outcome_scorer::score(const population_store& population, case_states cases
   for (int f = 0; f < fresh; ++f) {
     const gene_key key_class = first_outcome_class(fresh_[static_cast<std::size_t>(f)]->key);
     fresh_classes_[static_cast<std::size_t>(f)] = key_class;
-    __builtin_prefetch(&class_entry(key_class));
+    classes_.prefetch(key_class);
   }
   for (int f = 0; f < fresh; ++f) {
-    __builtin_prefetch(class_entry(fresh_classes_[static_cast<std::size_t>(f)]).row);
+    __builtin_prefetch(classes_.row_of(fresh_classes_[static_cast<std::size_t>(f)]));
   }
   for (int f = 0; f < fresh; ++f) {
     gene_outcome_row& row = *fresh_[static_cast<std::size_t>(f)];
@@ -536,13 +525,12 @@ void outcome_scorer::score(const population_store& population, case_states cases
 }
 
 bool outcome_scorer::take_outcomes_of_class(gene_outcome_row& row, gene_key key_class) noexcept {
-  class_row& known = class_entry(key_class);
-  if (known.key == key_class && known.row != nullptr && known.row != &row &&
-      filled_before(*known.row)) {
-    row.next = known.row->next;
+  const gene_outcome_row* known = classes_.row_of(key_class);
+  if (known != nullptr && known != &row && filled_before(*known)) {
+    row.next = known->next;
     return true;
   }
-  known = class_row{key_class, &row};
+  classes_.hold(key_class, &row);
   return false;
 }
 

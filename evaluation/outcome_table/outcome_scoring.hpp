@@ -13,6 +13,7 @@
 
 #include "blockworld/fitness_cases.hpp"
 #include "chromosome/population.hpp"
+#include "evaluation/outcome_table/class_rows.hpp"
 #include "evaluation/outcome_table/gene_keys.hpp"
 #include "evaluation/outcome_table/outcome_cache.hpp"
 #include "evaluation/outcome_table/recent_rows.hpp"
@@ -59,23 +60,8 @@ class outcome_scorer {
   // The rows of the genes met lately. Emptied whenever the cache is.
   recent_rows recent_;
   long long clears_seen_ = 0;
-  // A row of each class of keys met lately (outcome_class.hpp), by some bits of
-  // the class's hash, about 256 entries per gene of a population (8192 to
-  // 131072): a new row whose class is found here takes the outcomes of that
-  // row, as far as they are known, instead of running its gene for them.
-  // Entries are overwritten by later classes of the same bits. Emptied
-  // whenever the cache is. A table of a megabyte or more is read at random
-  // and lies in large pages, as the cache's own areas do.
-  struct class_row {
-    gene_key key = 0;
-    const gene_outcome_row* row = nullptr;
-  };
-  int class_bits_;
-  std::vector<class_row, large_page_allocator<class_row>> classes_;
-  [[nodiscard]] class_row& class_entry(gene_key key_class) noexcept {
-    return classes_[static_cast<std::size_t>((key_class * gene_outcome_cache::hash_multiplier) >>
-                                             (64 - class_bits_))];
-  }
+  // A row of each class of keys met lately. Emptied whenever the cache is.
+  class_rows classes_;
   // The genes not found among the recent rows.
   std::vector<int> missed_;
   // For each missed gene, the row its key's tag names in the cache's index.
