@@ -21,8 +21,7 @@ static_assert(class_rows::ways == 4, "four entries a set, two bits fewer for the
 }  // namespace
 
 class_rows::class_rows(int gene_total)
-    : shift_(64 - set_bits_for(gene_total)),
-      sets_(std::size_t{1} << set_bits_for(gene_total)) {}
+    : shift_(64 - set_bits_for(gene_total)), sets_(std::size_t{1} << (64 - shift_)) {}
 
 void class_rows::clear() noexcept {
   std::fill(sets_.begin(), sets_.end(), entry_set{});

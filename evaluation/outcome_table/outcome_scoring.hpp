@@ -18,7 +18,6 @@
 #include "evaluation/outcome_table/outcome_cache.hpp"
 #include "evaluation/outcome_table/recent_rows.hpp"
 #include "evaluation/scoring.hpp"
-#include "platform/large_pages.hpp"
 #include "platform/wide_vectors.hpp"
 
 namespace stackgep {
