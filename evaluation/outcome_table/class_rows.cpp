@@ -9,11 +9,7 @@ namespace {
 // The bits of a class's hash that name its set: about 256 entries per gene,
 // 2^13 to 2^17 entries in sets of four.
 int set_bits_for(int gene_total) noexcept {
-  int bits = 13;
-  while (bits < 17 && (1 << bits) < 256 * gene_total) {
-    ++bits;
-  }
-  return bits - 2;
+  return table_bits(gene_total, 256, 13, 17) - 2;
 }
 
 static_assert(class_rows::ways == 4, "four entries a set, two bits fewer for the sets");

@@ -14,11 +14,7 @@ constexpr int most_index_bits = 18;
 constexpr int rows_per_gene = 182;
 
 int index_bits_for(int gene_total) noexcept {
-  int bits = least_index_bits;
-  while (bits < most_first_index_bits && (1 << bits) < gene_total * rows_per_gene) {
-    ++bits;
-  }
-  return bits;
+  return table_bits(gene_total, rows_per_gene, least_index_bits, most_first_index_bits);
 }
 
 }  // namespace

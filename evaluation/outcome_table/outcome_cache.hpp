@@ -18,6 +18,19 @@ namespace stackgep {
 // genes before have left, one per case.
 using case_states = std::span<const std::uint8_t>;
 
+// The bits of the index of a table with about `per_gene` entries for each of
+// `gene_total` genes: the fewest from `least` up to `most` whose entries
+// reach that many. The outcome cache, the recent rows and the class rows are
+// each sized so.
+[[nodiscard]] constexpr int table_bits(int gene_total, int per_gene, int least,
+                                       int most) noexcept {
+  int bits = least;
+  while (bits < most && (1 << bits) < gene_total * per_gene) {
+    ++bits;
+  }
+  return bits;
+}
+
 // One cache line per gene. The outcome of a failed case is a failed case, so
 // a chromosome's later genes need no test for it.
 struct alignas(64) gene_outcome_row {

@@ -14,11 +14,7 @@ namespace {
 // The bits of a key's hash that index the table: about 32 entries per gene,
 // 2^8 to 2^13.
 int index_bits_for(int gene_total) noexcept {
-  int bits = 8;
-  while (bits < 13 && (1 << bits) < 32 * gene_total) {
-    ++bits;
-  }
-  return bits;
+  return table_bits(gene_total, 32, 8, 13);
 }
 
 using entry = recent_rows::entry;
