@@ -209,11 +209,21 @@ population_store::population_store(const experiment& e)
     : gene_length_(e.gene_length),
       chromosome_length_(e.chromosome_length),
       codes_(static_cast<std::size_t>(e.population_length)),
-      symbols_(static_cast<std::size_t>(e.population_length)) {}
+      symbols_(static_cast<std::size_t>(e.population_length)),
+      made_(static_cast<std::size_t>(e.population), 1) {}
 
 void population_store::clear() noexcept {
   std::fill(codes_.begin(), codes_.end(), 0);
   std::fill(symbols_.begin(), symbols_.end(), 0);
+  std::fill(made_.begin(), made_.end(), std::uint8_t{1});
+  unmade_ = 0;
+}
+
+bool operator==(const population_store& a, const population_store& b) noexcept {
+  a.make_every_chromosome();
+  b.make_every_chromosome();
+  return a.gene_length_ == b.gene_length_ && a.chromosome_length_ == b.chromosome_length_ &&
+         a.codes_ == b.codes_ && a.symbols_ == b.symbols_;
 }
 
 namespace {
@@ -277,32 +287,59 @@ std::uint64_t symbols_of_word(std::uint64_t codes) noexcept {
   return symbols;
 }
 
+// The symbols of `count` codes that all lie in 0..code_count, eight at a time.
+void symbols_of_codes(const stored_code* codes, char* symbols, int count) noexcept {
+  int n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; n + word_bytes <= count; n += word_bytes) {
+      const std::uint64_t word = symbols_of_word(word_at(codes + n));
+      std::memcpy(symbols + n, &word, sizeof word);
+    }
+  }
+  for (; n < count; ++n) {
+    symbols[n] = symbol_by_code[codes[n]];
+  }
+}
+
 }  // namespace
 
-void population_store::rebuild_symbols() noexcept {
+void population_store::rebuild_symbols(const_population_codes before) noexcept {
   if (const vector_path path = vectors_in_use();
       path != vector_path::none && vector_symbols_of_valid_codes(path, codes_, symbols_)) {
     return;
   }
-  const int population_length = static_cast<int>(codes_.size());
   // The operators only ever write codes 1..code_count; when that holds, every
-  // symbol is a plain table entry.
+  // symbol is a plain table entry, made when its chromosome is first read.
   if (all_codes_valid(codes_)) {
-    int n = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      for (; n + word_bytes <= population_length; n += word_bytes) {
-        const std::uint64_t symbols = symbols_of_word(word_at(codes_.data() + n));
-        std::memcpy(symbols_.data() + n, &symbols, sizeof symbols);
-      }
-    }
-    for (; n < population_length; ++n) {
-      symbols_[n] = symbol_by_code[codes_[n]];
-    }
+    std::fill(made_.begin(), made_.end(), std::uint8_t{0});
+    unmade_ = static_cast<int>(made_.size());
     return;
   }
+  // Every code had its symbol where chromosomes were left unmade.
+  for (int c = 0; unmade_ != 0 && c < static_cast<int>(made_.size()); ++c) {
+    if (made_[static_cast<std::size_t>(c)] == 0) {
+      make_chromosome_from(c, before);
+    }
+  }
+  const int population_length = static_cast<int>(codes_.size());
   for (int n = 0; n < population_length; ++n) {
     symbol_of_code(codes_[n], symbols_[n]);
   }
+}
+
+void population_store::make_every_chromosome() const noexcept {
+  for (int c = 0; unmade_ != 0 && c < static_cast<int>(made_.size()); ++c) {
+    make_chromosome(c);
+  }
+}
+
+void population_store::make_chromosome_from(int chromosome,
+                                            const_population_codes codes) const noexcept {
+  const std::size_t first = static_cast<std::size_t>(chromosome) *
+                            static_cast<std::size_t>(chromosome_length_);
+  symbols_of_codes(codes.data() + first, symbols_.data() + first, chromosome_length_);
+  made_[static_cast<std::size_t>(chromosome)] = 1;
+  --unmade_;
 }
 
 void population_store::place_chromosome(int row, chromosome_symbols symbols) noexcept {
@@ -313,13 +350,20 @@ void population_store::place_chromosome(int row, chromosome_symbols symbols) noe
           std::span<stored_code>(codes_).subspan(static_cast<std::size_t>(first),
                                                  static_cast<std::size_t>(chromosome_length_)))) {
     std::copy(symbols.begin(), symbols.end(), symbols_.begin() + first);
-    return;
+  } else {
+    for (int p = 0; p < chromosome_length_; ++p) {
+      int code = codes_[first + p];
+      code_of_symbol(symbols[p], code);
+      codes_[first + p] = static_cast<stored_code>(code);
+      symbol_of_code(code, symbols_[first + p]);
+    }
   }
-  for (int p = 0; p < chromosome_length_; ++p) {
-    int code = codes_[first + p];
-    code_of_symbol(symbols[p], code);
-    codes_[first + p] = static_cast<stored_code>(code);
-    symbol_of_code(code, symbols_[first + p]);
+  // Every symbol of the row is written: where rows are left unmade, every
+  // code has its symbol, and a symbol placed only ever leaves or writes such
+  // codes.
+  if (made_[static_cast<std::size_t>(row)] == 0) {
+    made_[static_cast<std::size_t>(row)] = 1;
+    --unmade_;
   }
 }
 

@@ -1,8 +1,11 @@
 // The population store: every chromosome as the integer codes that the
 // genetic operators change (a byte each) and as the symbols that expression,
 // evaluation and the reports read. The symbols are made from the codes in
-// one place, whenever the codes change, so they never lag behind them. Its
-// size is the experiment's, allocated once.
+// one place, so they never lag behind them: whenever the codes change, or,
+// without vectors and where every code has its symbol, a chromosome at a
+// time when its symbols are first read (a pass through the outcome table
+// reads those of few chromosomes). Reading may thus write the store, which
+// one thread at a time reads. Its size is the experiment's, allocated once.
 #pragma once
 
 #include <cstdint>
@@ -48,16 +51,21 @@ class population_store {
   explicit population_store(const experiment& e);
 
   [[nodiscard]] const_population_codes codes() const noexcept { return codes_; }
-  [[nodiscard]] std::span<const char> symbols() const noexcept { return symbols_; }
+  [[nodiscard]] std::span<const char> symbols() const noexcept {
+    make_every_chromosome();
+    return symbols_;
+  }
 
   // The symbols of gene j of chromosome i.
   [[nodiscard]] gene_symbols gene(int chromosome, int gene) const noexcept {
+    make_chromosome(chromosome);
     return gene_symbols(symbols_.data() + chromosome * chromosome_length_ + gene * gene_length_,
                         static_cast<std::size_t>(gene_length_));
   }
 
   // The symbols of chromosome i.
   [[nodiscard]] chromosome_symbols chromosome(int chromosome) const noexcept {
+    make_chromosome(chromosome);
     return chromosome_symbols(symbols_.data() + chromosome * chromosome_length_,
                               static_cast<std::size_t>(chromosome_length_));
   }
@@ -66,9 +74,12 @@ class population_store {
   // population_codes), then makes every symbol from its code.
   template <typename Change>
   void change_codes(Change&& change) {
+    // A code without a symbol keeps the symbol its place had before the
+    // change, which the codes changed in place no longer tell.
+    make_every_chromosome();
     population_codes codes(codes_);
     change(codes);
-    rebuild_symbols();
+    rebuild_symbols({});
   }
 
   // As change_codes, with the codes written anew into `spare` (of the
@@ -80,7 +91,7 @@ class population_store {
   void rewrite_codes(std::vector<stored_code>& spare, Rewrite&& rewrite) {
     rewrite(const_population_codes(codes_), population_codes(spare));
     codes_.swap(spare);
-    rebuild_symbols();
+    rebuild_symbols(spare);
   }
 
   // Row `row` becomes the chromosome written as `symbols`: each code is the
@@ -91,17 +102,40 @@ class population_store {
   // Every code and symbol 0.
   void clear() noexcept;
 
-  friend bool operator==(const population_store&, const population_store&) = default;
+  // The same codes and symbols, whichever chromosomes' symbols are made.
+  friend bool operator==(const population_store& a, const population_store& b) noexcept;
 
  private:
   // Makes all the symbols from the codes, in index order; a code without a
-  // symbol leaves the symbol at its position as it was.
-  void rebuild_symbols() noexcept;
+  // symbol leaves the symbol at its position as it was. Without vectors,
+  // where every code has its symbol, it leaves each chromosome's symbols to
+  // its first read instead. `before` holds the codes before the change:
+  // where some code has no symbol, the chromosomes whose symbols were left
+  // are made from those first, so that such a code keeps the symbol of the
+  // code before it.
+  void rebuild_symbols(const_population_codes before) noexcept;
+
+  // Makes the symbols of chromosome i where they were left for its first
+  // read.
+  void make_chromosome(int chromosome) const noexcept {
+    if (unmade_ != 0 && made_[static_cast<std::size_t>(chromosome)] == 0) {
+      make_chromosome_from(chromosome, codes_);
+    }
+  }
+  void make_every_chromosome() const noexcept;
+  // From `codes`, which hold a symbol for every code of the chromosome.
+  void make_chromosome_from(int chromosome, const_population_codes codes) const noexcept;
 
   int gene_length_;
   int chromosome_length_;
   std::vector<stored_code> codes_;
-  std::vector<char> symbols_;
+  // Written by reads, as the chromosomes' symbols are made: each
+  // chromosome's mark is 1 where its symbols are made, and unmade_ counts
+  // those whose symbols are not. Symbols are left unmade only while every
+  // code has its symbol.
+  mutable std::vector<char> symbols_;
+  mutable std::vector<std::uint8_t> made_;
+  mutable int unmade_ = 0;
 };
 
 }  // namespace stackgep

@@ -77,6 +77,58 @@ TEST(population, changed_codes_rebuild_the_symbols) {
   }
 }
 
+// Without vectors a chromosome's symbols are made when first read; every
+// read sees what making all of them at each change would give, also where a
+// code without a symbol comes while some are unmade.
+TEST(population, symbols_read_after_many_changes_are_those_of_the_last) {
+  const auto codes_of_round = [](int round) {
+    return [round](population_codes codes) {
+      for (int n = 0; n < classic.population_length; ++n) {
+        codes[n] = static_cast<stored_code>(1 + (n + round) % code_count);
+      }
+    };
+  };
+  const auto symbol_in_round = [](int round, int n) {
+    return symbol_by_code[static_cast<std::size_t>(1 + (n + round) % code_count)];
+  };
+  population_store population(classic);
+  std::vector<stored_code> spare(static_cast<std::size_t>(classic.population_length));
+  const auto rewrite = [&population, &spare](auto write) {
+    population.rewrite_codes(spare, [&write](const_population_codes, population_codes codes) {
+      write(codes);
+    });
+  };
+  rewrite(codes_of_round(1));
+  rewrite(codes_of_round(2));
+  EXPECT_EQ(population.gene(3, 1)[4], symbol_in_round(2, 3 * 27 + 9 + 4));
+  // Chromosome 3 is made and the others are not; a code without a symbol in
+  // each keeps the symbol of the code before it.
+  rewrite([&](population_codes codes) {
+    codes_of_round(2)(codes);
+    codes[3 * 27 + 5] = 0;
+    codes[700] = code_count + 1;
+  });
+  EXPECT_EQ(population.symbols()[3 * 27 + 5], symbol_in_round(2, 3 * 27 + 5));
+  EXPECT_EQ(population.symbols()[700], symbol_in_round(2, 700));
+  EXPECT_EQ(population.chromosome(29)[26], symbol_in_round(2, 809));
+  // Changed in place as well.
+  rewrite(codes_of_round(3));
+  population.change_codes([](population_codes codes) { codes[40] = 0; });
+  EXPECT_EQ(population.chromosome(1)[13], symbol_in_round(3, 40));
+  EXPECT_EQ(population.chromosome(1)[14], symbol_in_round(3, 41));
+  // A copy read at once and one read later hold the same symbols, and a
+  // placed chromosome is read as placed.
+  rewrite(codes_of_round(4));
+  const population_store copy = population;
+  EXPECT_EQ(std::string_view(copy.symbols().data(), copy.symbols().size()).substr(0, 27),
+            std::string_view(population.chromosome(0).data(), 27));
+  EXPECT_TRUE(copy == population);
+  population.place_chromosome(5, copy.chromosome(6));
+  EXPECT_EQ(std::string_view(population.chromosome(5).data(), 27),
+            std::string_view(copy.chromosome(6).data(), 27));
+  EXPECT_FALSE(copy == population);
+}
+
 TEST(population, every_vector_form_makes_the_symbols_of_valid_codes_and_declines_others) {
   // Lengths around the blocks of both forms (16 and 32 codes), and a stray
   // code at the start, inside a block and among the last codes.
