@@ -306,6 +306,11 @@ void symbols_of_codes(const stored_code* codes, char* symbols, int count) noexce
 void population_store::rebuild_symbols(const_population_codes before) noexcept {
   if (const vector_path path = vectors_in_use();
       path != vector_path::none && vector_symbols_of_valid_codes(path, codes_, symbols_)) {
+    // Every symbol is written.
+    if (unmade_ != 0) {
+      std::fill(made_.begin(), made_.end(), std::uint8_t{1});
+      unmade_ = 0;
+    }
     return;
   }
   // The operators only ever write codes 1..code_count; when that holds, every
