@@ -42,7 +42,7 @@ class class_rows {
 
   // The set that `key_class` lies in: the highest bits of its hash.
   [[nodiscard]] std::size_t set_of(gene_key key_class) const noexcept {
-    return static_cast<std::size_t>((key_class * gene_outcome_cache::hash_multiplier) >> shift_);
+    return hash_slot(key_class, shift_);
   }
 
  private:

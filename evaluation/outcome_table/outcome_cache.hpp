@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -107,5 +108,11 @@ class gene_outcome_cache {
   std::vector<gene_outcome_row, large_page_allocator<gene_outcome_row>> rows_;
   long long clears_ = 0;
 };
+
+// The entry of `key` in a table of 2^(64 - shift) entries, the highest bits
+// of its hash: the recent rows and the class rows are indexed so.
+[[nodiscard]] constexpr std::size_t hash_slot(gene_key key, int shift) noexcept {
+  return static_cast<std::size_t>((key * gene_outcome_cache::hash_multiplier) >> shift);
+}
 
 }  // namespace stackgep

@@ -20,7 +20,7 @@ int index_bits_for(int gene_total) noexcept {
 using entry = recent_rows::entry;
 
 const entry& entry_of(const entry* entries, int shift, gene_key key) noexcept {
-  return entries[recent_rows::slot_of(key, shift)];
+  return entries[hash_slot(key, shift)];
 }
 
 // One gene at a time, without a branch per gene: every gene's index is

@@ -33,19 +33,13 @@ class recent_rows {
 
   // The row of `key` from now on, in place of what its entry held.
   void remember(gene_key key, gene_outcome_row* row) noexcept {
-    entries_[slot_of(key, shift_)] = entry{key, row};
+    entries_[hash_slot(key, shift_)] = entry{key, row};
   }
 
   struct entry {
     gene_key key = 0;
     gene_outcome_row* row = nullptr;
   };
-
-  // The entry of `key` in a table of 2^(64 - shift) entries: the highest
-  // bits of its hash. Finding and remembering both take it from here.
-  [[nodiscard]] static std::size_t slot_of(gene_key key, int shift) noexcept {
-    return static_cast<std::size_t>((key * gene_outcome_cache::hash_multiplier) >> shift);
-  }
 
  private:
   vector_path path_;
