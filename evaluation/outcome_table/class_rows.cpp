@@ -27,7 +27,7 @@ void class_rows::prefetch(gene_key key_class) const noexcept {
   __builtin_prefetch(&sets_[set_of(key_class)]);
 }
 
-const gene_outcome_row* class_rows::row_of(gene_key key_class) const noexcept {
+gene_outcome_row* class_rows::row_of(gene_key key_class) const noexcept {
   for (const entry& e : sets_[set_of(key_class)].entries) {
     if (e.key == key_class) {
       return e.row;
@@ -36,7 +36,7 @@ const gene_outcome_row* class_rows::row_of(gene_key key_class) const noexcept {
   return nullptr;
 }
 
-void class_rows::hold(gene_key key_class, const gene_outcome_row* row) noexcept {
+void class_rows::hold(gene_key key_class, gene_outcome_row* row) noexcept {
   std::array<entry, ways>& entries = sets_[set_of(key_class)].entries;
   // Where the class is held, the entries before its own move up one, so
   // that it comes first; otherwise every entry does, and the last leaves.

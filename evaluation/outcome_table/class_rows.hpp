@@ -1,6 +1,7 @@
 // A row of each class of keys met lately (outcome_class.hpp): a gene new to
-// the outcome table whose class is found here takes the outcomes of that
-// row, as far as they are known, instead of being run for them.
+// the outcome table whose class is found here shares that row, with every
+// outcome known of it and every one filled later, instead of being run for
+// them in a row of its own.
 #pragma once
 
 #include <array>
@@ -31,12 +32,12 @@ class class_rows {
   void prefetch(gene_key key_class) const noexcept;
 
   // The row held for `key_class`, or null.
-  [[nodiscard]] const gene_outcome_row* row_of(gene_key key_class) const noexcept;
+  [[nodiscard]] gene_outcome_row* row_of(gene_key key_class) const noexcept;
 
   // Makes `row` the row of `key_class`, in an entry that then comes first
   // in its set: the class's own where the set holds it, otherwise a new one
   // in place of the set's last, the entry held longest ago.
-  void hold(gene_key key_class, const gene_outcome_row* row) noexcept;
+  void hold(gene_key key_class, gene_outcome_row* row) noexcept;
 
   static constexpr int ways = 4;
 
@@ -48,7 +49,7 @@ class class_rows {
  private:
   struct entry {
     gene_key key = 0;
-    const gene_outcome_row* row = nullptr;
+    gene_outcome_row* row = nullptr;
   };
   // The entries from the one held last to the one held longest ago.
   struct alignas(64) entry_set {

@@ -30,6 +30,7 @@ gene_outcome_cache::gene_outcome_cache(int gene_total)
   // Reserved, not filled, as far as the table may grow: the pages of rows
   // are touched only as genes arrive, and growing never moves them, which
   // would touch every page again at a new place.
+  entries_.reserve(static_cast<std::size_t>((1 << most_index_bits) / 4 * 3));
   rows_.reserve(static_cast<std::size_t>((1 << most_index_bits) / 4 * 3));
 }
 
@@ -44,17 +45,18 @@ std::uint32_t gene_outcome_cache::slot_of(std::uint64_t hash) const noexcept {
 
 namespace {
 
-// An entry's low bits hold its row number plus one, below the largest
+// A slot's low bits hold its entry's number plus one, below the largest
 // capacity; the bits above hold the hash's bits from bit 32 on, as many as
 // fit, all below every slot's bits.
-constexpr std::uint32_t row_bits = most_index_bits;
-constexpr std::uint32_t row_mask = (1u << row_bits) - 1;
-static_assert((1 << most_index_bits) / 4 * 3 < (1 << row_bits), "row numbers fit below the tag");
-static_assert(32 + (32 - row_bits) <= 64 - most_index_bits,
+constexpr std::uint32_t entry_bits = most_index_bits;
+constexpr std::uint32_t entry_mask = (1u << entry_bits) - 1;
+static_assert((1 << most_index_bits) / 4 * 3 < (1 << entry_bits),
+              "entry numbers fit below the tag");
+static_assert(32 + (32 - entry_bits) <= 64 - most_index_bits,
               "the tag's bits lie below every slot's");
 
 std::uint32_t tag_of(std::uint64_t hash) noexcept {
-  return static_cast<std::uint32_t>(hash >> 32) << row_bits;
+  return static_cast<std::uint32_t>(hash >> 32) << entry_bits;
 }
 
 }  // namespace
@@ -76,11 +78,11 @@ bool gene_outcome_cache::grow() noexcept {
   capacity_ = capacity;
   fill_limit_ = fill_limit;
   index_ = std::move(index);
-  // Every row's key is new to the new index: each takes the first free slot
-  // from its own.
+  // Every key is new to the new index: each takes the first free slot from
+  // its own.
   const auto mask = static_cast<std::uint32_t>(capacity_ - 1);
-  for (std::size_t n = 0; n < rows_.size(); ++n) {
-    const std::uint64_t hash = hash_of(rows_[n].key);
+  for (std::size_t n = 0; n < entries_.size(); ++n) {
+    const std::uint64_t hash = hash_of(entries_[n].key);
     std::uint32_t slot = slot_of(hash);
     while (index_[slot] != 0) {
       slot = (slot + 1) & mask;
@@ -90,11 +92,12 @@ bool gene_outcome_cache::grow() noexcept {
   return true;
 }
 
-void gene_outcome_cache::make_room(int rows) noexcept {
-  // Growing at least doubles the room, and the rows of one pass fit any
-  // table's room.
-  if (size() + rows > fill_limit_ && !grow()) {
+void gene_outcome_cache::make_room(int keys) noexcept {
+  // Growing at least doubles the room, and the keys of one pass fit any
+  // table's room. A key has at most one row made for it.
+  if (size() + keys > fill_limit_ && !grow()) {
     std::fill(index_.begin(), index_.end(), index_slot{0});
+    entries_.clear();
     rows_.clear();
     ++clears_;
   }
@@ -104,7 +107,7 @@ void gene_outcome_cache::prefetch(gene_key key) const noexcept {
   __builtin_prefetch(&index_[slot_of(hash_of(key))]);
 }
 
-gene_outcome_row* gene_outcome_cache::tagged_row(gene_key key) noexcept {
+gene_key_entry* gene_outcome_cache::tagged_entry(gene_key key) noexcept {
   const auto mask = static_cast<std::uint32_t>(capacity_ - 1);
   const std::uint64_t hash = hash_of(key);
   const std::uint32_t tag = tag_of(hash);
@@ -113,13 +116,13 @@ gene_outcome_row* gene_outcome_cache::tagged_row(gene_key key) noexcept {
     if (entry == 0) {
       return nullptr;
     }
-    if ((entry & ~row_mask) == tag) {
-      return &rows_[(entry & row_mask) - 1u];
+    if ((entry & ~entry_mask) == tag) {
+      return &entries_[(entry & entry_mask) - 1u];
     }
   }
 }
 
-gene_outcome_row& gene_outcome_cache::row_for(gene_key key) noexcept {
+gene_key_entry& gene_outcome_cache::entry_for(gene_key key) noexcept {
   const auto mask = static_cast<std::uint32_t>(capacity_ - 1);
   const std::uint64_t hash = hash_of(key);
   const std::uint32_t tag = tag_of(hash);
@@ -127,22 +130,34 @@ gene_outcome_row& gene_outcome_cache::row_for(gene_key key) noexcept {
   for (;;) {
     index_slot& entry = index_[slot];
     if (entry == 0) {
-      rows_.emplace_back();
-      entry = tag | static_cast<index_slot>(rows_.size());
-      gene_outcome_row& row = rows_.back();
-      row.next.fill(unknown_state);
-      row.next[failed_state] = failed_state;
-      row.key = key;
-      return row;
+      entries_.push_back(gene_key_entry{key, nullptr});
+      entry = tag | static_cast<index_slot>(entries_.size());
+      return entries_.back();
     }
-    if ((entry & ~row_mask) == tag) {
-      gene_outcome_row& row = rows_[(entry & row_mask) - 1u];
-      if (row.key == key) {
-        return row;
+    if ((entry & ~entry_mask) == tag) {
+      gene_key_entry& found = entries_[(entry & entry_mask) - 1u];
+      if (found.key == key) {
+        return found;
       }
     }
     slot = (slot + 1) & mask;
   }
+}
+
+gene_outcome_row& gene_outcome_cache::new_row(gene_key key) noexcept {
+  gene_outcome_row& row = rows_.emplace_back();
+  row.next.fill(unknown_state);
+  row.next[failed_state] = failed_state;
+  row.key = key;
+  return row;
+}
+
+gene_outcome_row& gene_outcome_cache::row_for(gene_key key) noexcept {
+  gene_key_entry& entry = entry_for(key);
+  if (entry.row == nullptr) {
+    entry.row = &new_row(key);
+  }
+  return *entry.row;
 }
 
 }  // namespace stackgep

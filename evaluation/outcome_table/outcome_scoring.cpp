@@ -438,6 +438,7 @@ outcome_scorer::outcome_scorer(const experiment& e, vector_path path)
       missed_(static_cast<std::size_t>(e.gene_total)),
       tagged_(static_cast<std::size_t>(e.gene_total)),
       fresh_(static_cast<std::size_t>(e.gene_total)),
+      fresh_entries_(static_cast<std::size_t>(e.gene_total)),
       fresh_classes_(static_cast<std::size_t>(e.gene_total)),
       point_sums_(static_cast<std::size_t>(e.population)) {}
 
@@ -457,56 +458,56 @@ void outcome_scorer::score(const population_store& population, case_states cases
   // The recent rows first: the genes not found there are listed, and looked
   // up in the cache after.
   const int missed = recent_.find(keys_, rows_.data(), missed_.data());
-  // The missed genes' rows are found in three sweeps, so that the memory
-  // reads of each sweep overlap: their index entries, then the rows that
-  // those entries' tags name, then the keys of those rows compared (where
-  // they differ, or no entry carries the tag, the gene's row is looked up
+  // The missed genes' entries are found in three sweeps, so that the memory
+  // reads of each sweep overlap: their index slots, then the entries that
+  // those slots' tags name, then the keys of those entries compared (where
+  // they differ, or no slot carries the tag, the gene's entry is looked up
   // in full, and made when absent).
   for (int m = 0; m < missed; ++m) {
     cache_.prefetch(keys_[static_cast<std::size_t>(missed_[static_cast<std::size_t>(m)])]);
   }
   for (int m = 0; m < missed; ++m) {
     const auto g = static_cast<std::size_t>(missed_[static_cast<std::size_t>(m)]);
-    gene_outcome_row* tagged = cache_.tagged_row(keys_[g]);
+    gene_key_entry* tagged = cache_.tagged_entry(keys_[g]);
     tagged_[static_cast<std::size_t>(m)] = tagged;
     __builtin_prefetch(tagged);
   }
   int fresh = 0;
   for (int m = 0; m < missed; ++m) {
-    const auto g = static_cast<std::size_t>(missed_[static_cast<std::size_t>(m)]);
-    gene_outcome_row* tagged = tagged_[static_cast<std::size_t>(m)];
-    gene_outcome_row* row =
-        tagged != nullptr && tagged->key == keys_[g] ? tagged : &cache_.row_for(keys_[g]);
-    fresh_[static_cast<std::size_t>(fresh)] = row;
-    fresh += filled_before(*row) ? 0 : 1;
-    rows_[g] = row;
-    recent_.remember(keys_[g], row);
+    const int g = missed_[static_cast<std::size_t>(m)];
+    const gene_key key = keys_[static_cast<std::size_t>(g)];
+    gene_key_entry* tagged = tagged_[static_cast<std::size_t>(m)];
+    gene_key_entry& entry =
+        tagged != nullptr && tagged->key == key ? *tagged : cache_.entry_for(key);
+    if (entry.row != nullptr) {
+      // The row itself is read first when the points are worked out.
+      __builtin_prefetch(entry.row);
+      rows_[static_cast<std::size_t>(g)] = entry.row;
+      recent_.remember(key, entry.row);
+    } else {
+      fresh_[static_cast<std::size_t>(fresh)] = g;
+      fresh_entries_[static_cast<std::size_t>(fresh)] = &entry;
+      ++fresh;
+    }
   }
-  // The rows never filled take the outcomes of their class where a row of it
-  // is known, in three sweeps of their own for the same reason: the class
-  // table is large and read at random, and a known row may have left the
-  // caches. Their class entries are fetched, then the rows those name, then
-  // the outcomes taken, in the order the rows were met; a row met twice is
-  // listed twice, and checked again when its turn comes.
+  // The keys new to the cache share the row of their class where one is
+  // held, in two sweeps of their own for the same reason: the class table is
+  // large and read at random. Their class sets are fetched, then the rows
+  // looked up, in the order the keys were met; a key met twice is listed
+  // twice, and has its row when its second turn comes.
   for (int f = 0; f < fresh; ++f) {
-    const gene_key key_class = first_outcome_class(fresh_[static_cast<std::size_t>(f)]->key);
+    const gene_key key_class =
+        first_outcome_class(fresh_entries_[static_cast<std::size_t>(f)]->key);
     fresh_classes_[static_cast<std::size_t>(f)] = key_class;
     classes_.prefetch(key_class);
   }
   for (int f = 0; f < fresh; ++f) {
-    __builtin_prefetch(classes_.row_of(fresh_classes_[static_cast<std::size_t>(f)]));
-  }
-  for (int f = 0; f < fresh; ++f) {
-    gene_outcome_row& row = *fresh_[static_cast<std::size_t>(f)];
-    const gene_key first_class = fresh_classes_[static_cast<std::size_t>(f)];
-    if (!filled_before(row) && !take_outcomes_of_class(row, first_class)) {
-      // The class by every rule is worked out only for the rows whose
-      // class by the first rules is not known: it takes longer.
-      const gene_key key_class = outcome_class(row.key);
-      if (key_class != first_class) {
-        take_outcomes_of_class(row, key_class);
-      }
+    gene_key_entry& entry = *fresh_entries_[static_cast<std::size_t>(f)];
+    if (entry.row == nullptr) {
+      entry.row = row_of_class(entry, fresh_classes_[static_cast<std::size_t>(f)]);
     }
+    rows_[static_cast<std::size_t>(fresh_[static_cast<std::size_t>(f)])] = entry.row;
+    recent_.remember(entry.key, entry.row);
   }
   // The vector forms take at most 64 cases.
   const vector_path path =
@@ -524,14 +525,26 @@ void outcome_scorer::score(const population_store& population, case_states cases
   enter_point_sums(scores, point_sums_);
 }
 
-bool outcome_scorer::take_outcomes_of_class(gene_outcome_row& row, gene_key key_class) noexcept {
-  const gene_outcome_row* known = classes_.row_of(key_class);
-  if (known != nullptr && known != &row && filled_before(*known)) {
-    row.next = known->next;
-    return true;
+gene_outcome_row* outcome_scorer::row_of_class(const gene_key_entry& entry,
+                                               gene_key first_class) noexcept {
+  gene_outcome_row* row = classes_.row_of(first_class);
+  if (row != nullptr) {
+    return row;
   }
-  classes_.hold(key_class, &row);
-  return false;
+  // The class by every rule is worked out only for the keys whose class by
+  // the first rules is not held: it takes longer.
+  const gene_key key_class = outcome_class(entry.key);
+  if (key_class != first_class) {
+    row = classes_.row_of(key_class);
+  }
+  if (row == nullptr) {
+    row = &cache_.new_row(entry.key);
+    if (key_class != first_class) {
+      classes_.hold(key_class, row);
+    }
+  }
+  classes_.hold(first_class, row);
+  return row;
 }
 
 }  // namespace stackgep

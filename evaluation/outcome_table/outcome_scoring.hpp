@@ -43,10 +43,10 @@ class outcome_scorer {
   [[nodiscard]] gene_outcome_cache& cache() noexcept { return cache_; }
 
  private:
-  // Gives a row never filled the known outcomes of a row of its key's class
-  // (`key_class`) and returns true, or makes it the row its class is found
-  // by and returns false.
-  bool take_outcomes_of_class(gene_outcome_row& row, gene_key key_class) noexcept;
+  // The row of the key of `entry`, new to the table, whose class by the
+  // first rules is `first_class`: the row of its class where one is held,
+  // else a new row, then held for its class.
+  gene_outcome_row* row_of_class(const gene_key_entry& entry, gene_key first_class) noexcept;
 
   vector_path path_;
   int population_;
@@ -63,11 +63,12 @@ class outcome_scorer {
   class_rows classes_;
   // The genes not found among the recent rows.
   std::vector<int> missed_;
-  // For each missed gene, the row its key's tag names in the cache's index.
-  std::vector<gene_outcome_row*> tagged_;
-  // The rows never filled among those found for the missed genes, and their
-  // keys' classes.
-  std::vector<gene_outcome_row*> fresh_;
+  // For each missed gene, the entry its key's tag names in the cache's index.
+  std::vector<gene_key_entry*> tagged_;
+  // The missed genes whose keys are new to the cache, their entries, and
+  // their keys' classes by the first rules.
+  std::vector<int> fresh_;
+  std::vector<gene_key_entry*> fresh_entries_;
   std::vector<gene_key> fresh_classes_;
   // Each chromosome's points on the cases.
   std::vector<int> point_sums_;

@@ -77,17 +77,17 @@ TEST(outcome_cache, every_key_finds_its_own_row_in_a_full_table) {
     const std::vector<gene_key> keys = fill_to_limit(cache, 3);
     ASSERT_EQ(cache.clears(), 0);
     expect_rows_found(cache, keys);
-    // The row a key's tag names, found without reading rows, is a row for
-    // every key in the table, and its own but for the rare key whose probe
-    // passes another key's entry with the same tag.
+    // The entry a key's tag names, found without reading entries, is an
+    // entry for every key in the table, and its own but for the rare key
+    // whose probe passes another key's slot with the same tag.
     int own = 0;
     for (const gene_key key : keys) {
-      const gene_outcome_row* tagged = cache.tagged_row(key);
+      const gene_key_entry* tagged = cache.tagged_entry(key);
       ASSERT_NE(tagged, nullptr);
-      own += tagged == &cache.row_for(key) ? 1 : 0;
+      own += tagged->key == key && tagged->row == &cache.row_for(key) ? 1 : 0;
     }
     EXPECT_GE(own, static_cast<int>(keys.size()) - static_cast<int>(keys.size()) / 100);
-    EXPECT_EQ(cache.tagged_row(1), nullptr) << "a key never added, whose probe meets a free slot";
+    EXPECT_EQ(cache.tagged_entry(1), nullptr) << "a key never added, whose probe meets a free slot";
   }
 }
 
@@ -103,13 +103,50 @@ TEST(outcome_cache, keys_that_share_slot_and_tag_keep_rows_of_their_own) {
     cache.row_for(first + inverse * static_cast<gene_key>(n)).next[0] =
         static_cast<std::uint8_t>(n);
   }
-  const gene_outcome_row* first_row = &cache.row_for(first);
   for (int n = 0; n < 40; ++n) {
     const gene_key key = first + inverse * static_cast<gene_key>(n);
     EXPECT_EQ(cache.row_for(key).next[0], n);
-    EXPECT_EQ(cache.tagged_row(key), first_row) << "the tag alone names the first such row";
+    EXPECT_EQ(cache.tagged_entry(key)->key, first) << "the tag alone names the first such entry";
   }
   EXPECT_EQ(cache.size(), 40);
+  EXPECT_EQ(cache.rows(), 40);
+}
+
+// Keys may share a row: an entry made without one is given another key's,
+// keeps it while the table grows, and an emptied table has neither.
+TEST(outcome_cache, keys_given_one_row_keep_sharing_it_as_the_table_grows) {
+  gene_outcome_cache cache(90);
+  gene_outcome_row& shared = cache.row_for(7);
+  shared.next[0] = 5;
+  gene_key_entry& entry = cache.entry_for(11);
+  EXPECT_EQ(entry.key, 11u);
+  EXPECT_EQ(entry.row, nullptr) << "a new entry has no row until one is given";
+  entry.row = &shared;
+  EXPECT_EQ(&cache.entry_for(11), &entry) << "a key is entered once";
+  EXPECT_EQ(cache.size(), 2);
+  EXPECT_EQ(cache.rows(), 1);
+  const std::vector<gene_key> keys = fill_to_limit(cache, 3);
+  cache.make_room(90);
+  ASSERT_EQ(cache.capacity(), 262144);
+  EXPECT_EQ(&cache.row_for(11), &shared);
+  EXPECT_EQ(&cache.row_for(7), &shared);
+  EXPECT_EQ(cache.row_for(11).next[0], 5);
+  // A key whose entry has no row is given a row of its own.
+  gene_key_entry& rowless = cache.entry_for(13);
+  ASSERT_EQ(rowless.row, nullptr);
+  const int rows = cache.rows();
+  gene_outcome_row& own = cache.row_for(13);
+  EXPECT_NE(&own, &shared);
+  EXPECT_EQ(own.key, 13u);
+  EXPECT_EQ(own.next[0], unknown_state);
+  EXPECT_EQ(rowless.row, &own);
+  EXPECT_EQ(cache.rows(), rows + 1);
+  for (gene_key key = gene_key{1} << 40; cache.size() < cache.fill_limit(); ++key) {
+    cache.entry_for(key);
+  }
+  cache.make_room(1);
+  EXPECT_EQ(cache.size(), 0);
+  EXPECT_EQ(cache.rows(), 0);
 }
 
 TEST(outcome_cache, the_cache_grows_with_the_population_s_genes_within_its_bounds) {

@@ -171,6 +171,65 @@ TEST(outcome_scoring, genes_met_before_the_cache_was_emptied_are_looked_up_again
   }
 }
 
+// Genes of one class share one row, made for the first of them met: each
+// pass's scores are those of running every chromosome, as the shared rows
+// are filled by one gene of a class on the states another met.
+TEST(outcome_scoring, genes_of_one_class_share_a_row_and_its_fills) {
+  const experiment e{experiment_settings{}};
+  // Pairs of genes of one class, the pairs of different classes: a root
+  // negation and loop bodies that do not act; a removal of "p", a pass.
+  const char* const pairs[][2] = {
+      {"NCRtuuuuu", "Rtuuuuuuu"},
+      {"NApAtuupp", "AuAuuuuuu"},
+      {"ARupuuuuu", "Auuuuuuuu"},
+  };
+  ASSERT_EQ(e.genes, 3);
+  ASSERT_EQ(e.gene_length, 9);
+  const auto key_of = [](const char* gene) {
+    std::vector<stored_code> codes;
+    for (const char* symbol = gene; *symbol != '\0'; ++symbol) {
+      int code = 0;
+      EXPECT_TRUE(code_of_symbol(*symbol, code)) << *symbol;
+      codes.push_back(static_cast<stored_code>(code));
+    }
+    return expressed_key(codes);
+  };
+  population_store population(e);
+  population.change_codes([&e, &pairs](population_codes codes) {
+    for (int k = 0; k < e.population; ++k) {
+      for (int j = 0; j < e.genes; ++j) {
+        const char* gene = pairs[j][k % 2];
+        for (int p = 0; p < e.gene_length; ++p) {
+          int code = 0;
+          code_of_symbol(gene[p], code);
+          codes[static_cast<std::size_t>(e.population_index(k, j, p))] =
+              static_cast<stored_code>(code);
+        }
+      }
+    }
+  });
+  random_generator random(17);
+  for (const vector_path path : processor_paths()) {
+    SCOPED_TRACE(vector_path_name(path));
+    outcome_scorer scorer(e, path);
+    for (int pass = 0; pass < 5; ++pass) {
+      const drawn_cases drawn = draw_cases(random, e);
+      fitness_scores tabled(e.population);
+      scorer.score(population, drawn.states, tabled);
+      EXPECT_EQ(tabled.fitness_values,
+                interpreted_scores(e, population, drawn.worlds).fitness_values)
+          << "pass " << pass;
+    }
+    gene_outcome_cache& cache = scorer.cache();
+    EXPECT_EQ(cache.size(), 6);
+    EXPECT_EQ(cache.rows(), 3);
+    for (const auto& pair : pairs) {
+      EXPECT_EQ(&cache.row_for(key_of(pair[0])), &cache.row_for(key_of(pair[1]))) << pair[0];
+      EXPECT_EQ(cache.row_for(key_of(pair[0])).key, key_of(pair[0])) << "made for the first met";
+    }
+  }
+}
+
 // Before any gene is met, each gene's slot in the cache's index and its tag
 // are taken by a row of another key whose every outcome is a failed case:
 // the tag then names that row first, and scoring must see that its key
