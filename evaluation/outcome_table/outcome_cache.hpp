@@ -56,7 +56,7 @@ struct gene_key_entry {
 // bound, it is emptied and refilled on demand. A gene met again after an
 // emptying is looked up anew, and the runs of one program start meet many of
 // the same genes: a start of population 100, 4 genes and head 6 meets about
-// 129,000 genes, and filled 305,000 rows in a table emptied at 49,152.
+// 133,000 genes, and filled 305,000 rows in a table emptied at 49,152.
 class gene_outcome_cache {
  public:
   // The odd multiplier of Fibonacci hashing that spreads keys over the
