@@ -357,7 +357,9 @@ void chromosome_pairs_points_avx2(const population_store& population, int k, int
 }
 
 // Every chromosome's points by chromosome_points_avx2, into `sums`; with up
-// to sixteen cases, two pairs of chromosomes at a time.
+// to sixteen cases, four pairs of chromosomes at a time, so that the chains
+// of shuffles and blends of more genes overlap (two or three pairs at a time
+// took about 1% longer in a start of population 100 on a Zen 3).
 template <int parts>
 void population_points_avx2(const population_store& population, int chromosomes, int genes,
                             gene_outcome_row* const* rows, case_states cases,
@@ -366,7 +368,7 @@ void population_points_avx2(const population_store& population, int chromosomes,
   if constexpr (parts == 1) {
     const std::uint8_t* points = points_as_bytes().points.data();
     const paired_quarters point_quarters = quarters_of(points, points);
-    constexpr int pairs_at_once = 2;
+    constexpr int pairs_at_once = 4;
     for (; k + 2 * pairs_at_once <= chromosomes; k += 2 * pairs_at_once) {
       chromosome_pairs_points_avx2<pairs_at_once>(population, k, genes, rows + k * genes, cases,
                                                   padded, point_quarters, iteration_limit,
