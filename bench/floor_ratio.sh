@@ -13,6 +13,11 @@
 # processes started one after another may take turns on them, which would put
 # every start on one and every floor on the other. Last, the floor is checked
 # against the same loop timed by stackgep_bench, where that is built.
+# The floor's loop is the same instructions in every build, yet on an AMD Zen 3
+# its time moved by up to 4% between builds of different commits (the loop at
+# the same offset in its cache line, at another place in the binary). To
+# compare two builds against one floor, FLOOR_FROM names the build folder
+# whose floor both are timed against (by default the start's own).
 # Usage: bench/floor_ratio.sh [build folder] [pairs] [processor] [NAME=VALUE...]
 set -euo pipefail
 source "$(dirname "$0")/timing.sh"
@@ -25,7 +30,9 @@ if command -v taskset >/dev/null; then
   pin=(taskset -c "$cpu")
   echo "on processor $cpu"
 fi
+floor_build=${FLOOR_FROM:-$build}
 echo "vector path: ${STACKGEP_VECTORS:-the widest the processor has}"
+echo "floor from: $floor_build"
 echo "settings: ${settings[*]:-classic}"
 # The start's last field is the raw draws it made.
 draws=$("$build"/bench/stackgep-start --seed 1 "${settings[@]}" | awk '{print $(NF - 1)}')
@@ -35,7 +42,7 @@ floor=()
 paired=()
 for _ in $(seq "$pairs"); do
   s=$("${pin[@]}" "$build"/bench/stackgep-start --seed 1 "${settings[@]}" | awk '{print $1}')
-  f=$("${pin[@]}" "$build"/bench/stackgep-start --floor "$draws" | awk '{print $1}')
+  f=$("${pin[@]}" "$floor_build"/bench/stackgep-start --floor "$draws" | awk '{print $1}')
   start+=("$s")
   floor+=("$f")
   paired+=("$(awk -v s="$s" -v f="$f" 'BEGIN { printf "%.3f", s / f }')")
@@ -50,8 +57,8 @@ echo "paired ratios: ${paired[*]}, median $(median "${paired[@]}")"
 # (it once made the modulo a hardware division, which made the floor about
 # 1.4 times too high): the same loop in stackgep_bench, the classic start's
 # 11,378,832 draws, is timed as a check, scaled to this start's draws.
-if [ -x "$build"/bench/stackgep_bench ]; then
-  check=$("${pin[@]}" "$build"/bench/stackgep_bench --benchmark_filter='^draw_floor$' \
+if [ -x "$floor_build"/bench/stackgep_bench ]; then
+  check=$("${pin[@]}" "$floor_build"/bench/stackgep_bench --benchmark_filter='^draw_floor$' \
     --benchmark_format=csv 2>/dev/null | awk -F, -v d="$draws" '/^"draw_floor"/ { printf "%.2f", $4 * d / 11378832 }')
   echo "draw_floor in stackgep_bench, for $draws draws: $check ms"
   awk -v f="$f" -v c="$check" 'BEGIN { if (c > 0 && (f > 1.15 * c || f < c / 1.15)) exit 1 }' ||
