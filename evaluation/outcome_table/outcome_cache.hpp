@@ -32,10 +32,12 @@ using case_states = std::span<const std::uint8_t>;
   return bits;
 }
 
-// One cache line per gene. The outcome of a failed case is a failed case, so
-// a chromosome's later genes need no test for it.
+// One cache line per class of genes that run alike, each gene's entry naming
+// its class's row. The outcome of a failed case is a failed case, so a
+// chromosome's later genes need no test for it.
 struct alignas(64) gene_outcome_row {
   std::array<std::uint8_t, stack_state_count + 1> next{};
+  // The key of the gene the row was made for.
   gene_key key = 0;
 };
 static_assert(sizeof(gene_outcome_row) == 64);

@@ -506,7 +506,7 @@ void outcome_scorer::score(const population_store& population, case_states cases
   for (int f = 0; f < fresh; ++f) {
     gene_key_entry& entry = *fresh_entries_[static_cast<std::size_t>(f)];
     if (entry.row == nullptr) {
-      entry.row = row_of_class(entry, fresh_classes_[static_cast<std::size_t>(f)]);
+      entry.row = row_of_class(entry.key, fresh_classes_[static_cast<std::size_t>(f)]);
     }
     rows_[static_cast<std::size_t>(fresh_[static_cast<std::size_t>(f)])] = entry.row;
     recent_.remember(entry.key, entry.row);
@@ -527,20 +527,19 @@ void outcome_scorer::score(const population_store& population, case_states cases
   enter_point_sums(scores, point_sums_);
 }
 
-gene_outcome_row* outcome_scorer::row_of_class(const gene_key_entry& entry,
-                                               gene_key first_class) noexcept {
+gene_outcome_row* outcome_scorer::row_of_class(gene_key key, gene_key first_class) noexcept {
   gene_outcome_row* row = classes_.row_of(first_class);
   if (row != nullptr) {
     return row;
   }
   // The class by every rule is worked out only for the keys whose class by
   // the first rules is not held: it takes longer.
-  const gene_key key_class = outcome_class(entry.key);
+  const gene_key key_class = outcome_class(key);
   if (key_class != first_class) {
     row = classes_.row_of(key_class);
   }
   if (row == nullptr) {
-    row = &cache_.new_row(entry.key);
+    row = &cache_.new_row(key);
     if (key_class != first_class) {
       classes_.hold(key_class, row);
     }

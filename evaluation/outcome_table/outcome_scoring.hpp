@@ -43,10 +43,10 @@ class outcome_scorer {
   [[nodiscard]] gene_outcome_cache& cache() noexcept { return cache_; }
 
  private:
-  // The row of the key of `entry`, new to the table, whose class by the
-  // first rules is `first_class`: the row of its class where one is held,
-  // else a new row, then held for its class.
-  gene_outcome_row* row_of_class(const gene_key_entry& entry, gene_key first_class) noexcept;
+  // The row of `key`, new to the table, whose class by the first rules is
+  // `first_class`: the row of its class where one is held, else a new row,
+  // then held for its class.
+  gene_outcome_row* row_of_class(gene_key key, gene_key first_class) noexcept;
 
   vector_path path_;
   int population_;
