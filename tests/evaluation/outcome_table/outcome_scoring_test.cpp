@@ -194,25 +194,32 @@ TEST(outcome_scoring, genes_of_one_class_share_a_row_and_its_fills) {
     }
     return expressed_key(codes);
   };
+  // The chromosomes alternate between the two genes of each pair, the first
+  // chromosome taking the first genes in even passes and the second genes in
+  // odd ones: a row filled on some states by one gene of its class is then
+  // read, and filled on new states, by the other.
   population_store population(e);
-  population.change_codes([&e, &pairs](population_codes codes) {
-    for (int k = 0; k < e.population; ++k) {
-      for (int j = 0; j < e.genes; ++j) {
-        const char* gene = pairs[j][k % 2];
-        for (int p = 0; p < e.gene_length; ++p) {
-          int code = 0;
-          code_of_symbol(gene[p], code);
-          codes[static_cast<std::size_t>(e.population_index(k, j, p))] =
-              static_cast<stored_code>(code);
+  const auto write_genes = [&e, &pairs, &population](int pass) {
+    population.change_codes([&e, &pairs, pass](population_codes codes) {
+      for (int k = 0; k < e.population; ++k) {
+        for (int j = 0; j < e.genes; ++j) {
+          const char* gene = pairs[j][(k + pass) % 2];
+          for (int p = 0; p < e.gene_length; ++p) {
+            int code = 0;
+            code_of_symbol(gene[p], code);
+            codes[static_cast<std::size_t>(e.population_index(k, j, p))] =
+                static_cast<stored_code>(code);
+          }
         }
       }
-    }
-  });
+    });
+  };
   random_generator random(17);
   for (const vector_path path : processor_paths()) {
     SCOPED_TRACE(vector_path_name(path));
     outcome_scorer scorer(e, path);
-    for (int pass = 0; pass < 5; ++pass) {
+    for (int pass = 0; pass < 6; ++pass) {
+      write_genes(pass);
       const drawn_cases drawn = draw_cases(random, e);
       fitness_scores tabled(e.population);
       scorer.score(population, drawn.states, tabled);
