@@ -10,11 +10,11 @@ namespace {
 constexpr int least_index_bits = 14;
 constexpr int most_first_index_bits = 16;
 constexpr int most_index_bits = 18;
-// Rows per gene of a population: the classic 16384 rows for 90 genes.
-constexpr int rows_per_gene = 182;
+// Index slots per gene of a population: the classic 16384 for 90 genes.
+constexpr int slots_per_gene = 182;
 
 int index_bits_for(int gene_total) noexcept {
-  return table_bits(gene_total, rows_per_gene, least_index_bits, most_first_index_bits);
+  return table_bits(gene_total, slots_per_gene, least_index_bits, most_first_index_bits);
 }
 
 }  // namespace
@@ -24,12 +24,12 @@ gene_outcome_cache::gene_outcome_cache(int gene_total)
       capacity_(1 << index_bits_),
       fill_limit_(capacity_ / 4 * 3),
       index_(static_cast<std::size_t>(capacity_)) {
-  // The rows of one pass fit an emptied table (at most 32768 / 5 genes,
+  // The keys of one pass fit an emptied table (at most 32768 / 5 genes,
   // settings/experiment.hpp).
   static_assert(most_drawn_values / 5 <= (1 << least_index_bits) / 4 * 3);
-  // Reserved, not filled, as far as the table may grow: the pages of rows
-  // are touched only as genes arrive, and growing never moves them, which
-  // would touch every page again at a new place.
+  // Reserved, not filled, as far as the table may grow: the pages of
+  // entries and rows are touched only as genes arrive, and growing never
+  // moves them, which would touch every page again at a new place.
   entries_.reserve(static_cast<std::size_t>((1 << most_index_bits) / 4 * 3));
   rows_.reserve(static_cast<std::size_t>((1 << most_index_bits) / 4 * 3));
 }
