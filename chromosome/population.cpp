@@ -321,27 +321,25 @@ void population_store::rebuild_symbols(const_population_codes before) noexcept {
     return;
   }
   // Every code had its symbol where chromosomes were left unmade.
-  for (int c = 0; unmade_ != 0 && c < static_cast<int>(made_.size()); ++c) {
-    if (made_[static_cast<std::size_t>(c)] == 0) {
-      make_chromosome_from(c, before);
-    }
-  }
+  make_every_chromosome_from(before);
   const int population_length = static_cast<int>(codes_.size());
   for (int n = 0; n < population_length; ++n) {
     symbol_of_code(codes_[n], symbols_[n]);
   }
 }
 
-void population_store::make_every_chromosome() const noexcept {
+void population_store::make_every_chromosome_from(const_population_codes codes) const noexcept {
   for (int c = 0; unmade_ != 0 && c < static_cast<int>(made_.size()); ++c) {
-    make_chromosome(c);
+    if (made_[static_cast<std::size_t>(c)] == 0) {
+      make_chromosome_from(c, codes);
+    }
   }
 }
 
 void population_store::make_chromosome_from(int chromosome,
                                             const_population_codes codes) const noexcept {
-  const std::size_t first = static_cast<std::size_t>(chromosome) *
-                            static_cast<std::size_t>(chromosome_length_);
+  const std::size_t first =
+      static_cast<std::size_t>(chromosome) * static_cast<std::size_t>(chromosome_length_);
   symbols_of_codes(codes.data() + first, symbols_.data() + first, chromosome_length_);
   made_[static_cast<std::size_t>(chromosome)] = 1;
   --unmade_;

@@ -122,8 +122,9 @@ class population_store {
       make_chromosome_from(chromosome, codes_);
     }
   }
-  void make_every_chromosome() const noexcept;
-  // From `codes`, which hold a symbol for every code of the chromosome.
+  void make_every_chromosome() const noexcept { make_every_chromosome_from(codes_); }
+  // From `codes`, which hold a symbol for every code of the chromosomes made.
+  void make_every_chromosome_from(const_population_codes codes) const noexcept;
   void make_chromosome_from(int chromosome, const_population_codes codes) const noexcept;
 
   int gene_length_;
